@@ -1,0 +1,55 @@
+// The desktop that DirectDraw and the window manager share: the screen's pixel
+// memory (what the user sees, in the desktop's own depth), display mode switches,
+// exclusive mode, presentation and the vertical blank. Implemented by the window
+// manager (win32/); DirectDraw (ddraw/) calls it. Everything on the one thread.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/win32_types.h"
+
+namespace platform::desktop {
+
+// The screen's memory: width x height pixels at `bitsPerPixel` (16, 24 or 32; 8
+// for a palettised desktop, which nothing draws into), rows `pitch` bytes apart.
+struct ScreenMemory {
+  uint32_t width = 0;
+  uint32_t height = 0;
+  uint32_t bitsPerPixel = 32;
+  uint32_t pitch = 0;
+  std::vector<uint8_t> bytes;
+};
+
+ScreenMemory& screen();
+
+// Switches the display mode: the screen memory is resized (and cleared), the
+// backend follows, GetSystemMetrics and GetDeviceCaps report the new size and depth,
+// and every top-level window is sent WM_DISPLAYCHANGE; the exclusive window, if
+// any, is moved and sized to cover the new screen (WM_MOVE, WM_SIZE sent).
+// Returns false when the mode cannot be shown.
+bool setDisplayMode(uint32_t width, uint32_t height, uint32_t bitsPerPixel);
+// Puts the desktop's own mode back (the one the machine description gives).
+void restoreDisplayMode();
+bool isDesktopMode();
+
+// Exclusive full-screen ownership by one window (null: none). Entering and leaving
+// sends WM_ACTIVATEAPP-free notifications only to the backend.
+void setExclusiveWindow(HWND window);
+HWND exclusiveWindow();
+
+// One presentation happened (a Flip, or a Blt to the primary surface): the backend
+// shows the screen and the key script advances by one frame.
+void framePresented();
+
+// Blocks until the next vertical blank (sdl backend); returns at once headless.
+void waitVerticalBlank();
+// Whether the display is inside the vertical blank right now.
+bool inVerticalBlank();
+uint32_t scanLine();
+
+// Visible part of a window's client area, in screen coordinates, clipped to the
+// screen (empty when minimised, hidden or destroyed).
+bool visibleClientRect(HWND window, RECT* rect);
+
+}  // namespace platform::desktop

@@ -1,0 +1,153 @@
+// The software rasterizer: our "GPU". It takes screen-space vertices, a compiled
+// state record and surfaces, and writes pixels. It knows nothing of COM, HRESULTs
+// or windows, so it can be tested and benchmarked on its own.
+//
+// Rules followed (Direct3D's): pixel centres at integer coordinates, top-left fill
+// rule on 8-bit sub-pixel fixed-point edges, perspective-correct attributes from
+// rhw, point sampling at floor(u * size), bilinear at u * size - 0.5, 8-bit colour
+// arithmetic rounded, ordered dithering into 16-bit targets. Every write is clipped
+// to the viewport and the surface whatever the vertices say.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+namespace raster {
+
+enum class Format : uint8_t {
+  Unknown,
+  // colour (render targets and textures)
+  R5G6B5,
+  X1R5G5B5,
+  A1R5G5B5,
+  A4R4G4B4,
+  R8G8B8,    // 24-bit, blue in the lowest byte
+  X8R8G8B8,
+  A8R8G8B8,
+  // depth
+  Z16,
+  Z24X8,     // 24 bits of Z in the low bits of 32
+  Z32,
+  Z24S8,     // 24 bits of Z in the high bits, 8 of stencil in the low bits
+};
+
+int bytesPerPixel(Format f);
+bool isDepthFormat(Format f);
+
+// A view of pixel memory. `bits` points at row 0; `pitch` is in bytes.
+struct Surface {
+  uint8_t* bits = nullptr;
+  int32_t pitch = 0;
+  int32_t width = 0;
+  int32_t height = 0;
+  Format format = Format::Unknown;
+};
+
+// The 32-byte transformed and lit vertex (D3DFVF_TLVERTEX layout).
+struct Vertex {
+  float x, y, z, rhw;
+  uint32_t diffuse;   // ARGB
+  uint32_t specular;  // ARGB
+  float tu, tv;
+};
+static_assert(sizeof(Vertex) == 32);
+
+enum class Primitive : uint8_t { TriangleList, TriangleStrip, TriangleFan };
+
+// Values carry Direct3D 7's numbers so that the device can copy them through.
+enum class Cmp : uint8_t { Never = 1, Less, Equal, LessEqual, Greater, NotEqual, GreaterEqual, Always };
+enum class Blend : uint8_t {
+  Zero = 1, One, SrcColor, InvSrcColor, SrcAlpha, InvSrcAlpha, DestAlpha, InvDestAlpha,
+  DestColor, InvDestColor, SrcAlphaSat,
+};
+enum class Cull : uint8_t { None = 1, CW, CCW };
+enum class Shade : uint8_t { Flat = 1, Gouraud, Phong };
+enum class TexOp : uint8_t {
+  Disable = 1, SelectArg1, SelectArg2, Modulate, Modulate2X, Modulate4X, Add,
+};
+// Argument selectors (D3DTA_*): low bits pick the source; 0x10 complements it and
+// 0x20 replicates alpha.
+enum TexArg : uint8_t {
+  ArgDiffuse = 0, ArgCurrent = 1, ArgTexture = 2, ArgTFactor = 3, ArgSpecular = 4,
+  ArgComplement = 0x10, ArgAlphaReplicate = 0x20,
+};
+enum class Filter : uint8_t { Point = 1, Linear = 2 };
+enum class Address : uint8_t { Wrap = 1, Mirror = 2, Clamp = 3 };
+
+struct StageState {
+  TexOp colorOp = TexOp::Disable;
+  uint8_t colorArg1 = ArgTexture, colorArg2 = ArgCurrent;
+  TexOp alphaOp = TexOp::Disable;
+  uint8_t alphaArg1 = ArgTexture, alphaArg2 = ArgCurrent;
+  Filter magFilter = Filter::Point, minFilter = Filter::Point;
+  Address addressU = Address::Wrap, addressV = Address::Wrap;
+  uint32_t texCoordIndex = 0;
+};
+
+struct State {
+  bool zEnable = false;
+  bool zWrite = true;
+  Cmp zFunc = Cmp::LessEqual;
+  bool alphaBlend = false;
+  Blend srcBlend = Blend::One;
+  Blend destBlend = Blend::Zero;
+  bool alphaTest = false;
+  Cmp alphaFunc = Cmp::Always;
+  uint8_t alphaRef = 0;
+  Cull cull = Cull::CCW;
+  Shade shade = Shade::Gouraud;
+  bool dither = false;
+  bool specular = false;
+  bool perspective = true;
+  uint32_t textureFactor = 0xFFFFFFFF;
+  StageState stage[2];
+};
+
+struct Viewport {
+  int32_t x = 0, y = 0, width = 0, height = 0;
+  float minZ = 0.0f, maxZ = 1.0f;
+};
+
+struct Draw {
+  Primitive primitive = Primitive::TriangleList;
+  const Vertex* vertices = nullptr;
+  uint32_t vertexCount = 0;
+  const uint16_t* indices = nullptr;  // null: vertices in order
+  uint32_t indexCount = 0;
+};
+
+// How the device draws: the plain per-pixel oracle, the fast path on the calling
+// thread, or the fast path binned into tiles on every core.
+enum class Mode : uint8_t { Reference, Fast, FastParallel };
+
+enum ClearFlags : uint32_t { ClearTarget = 1, ClearZ = 2, ClearStencil = 4 };
+struct Rect {
+  int32_t x1, y1, x2, y2;  // x2, y2 exclusive
+};
+
+// One rasterizer per Direct3D device. Draws may be queued (FastParallel); flush()
+// finishes every queued draw and must be called before anyone else touches the
+// target, depth or texture memory (lock, blit, flip, target switch, scene end).
+class Rasterizer {
+ public:
+  explicit Rasterizer(Mode mode);
+  ~Rasterizer();
+  Rasterizer(const Rasterizer&) = delete;
+  Rasterizer& operator=(const Rasterizer&) = delete;
+
+  Mode mode() const;
+  void setTarget(const Surface& color, const Surface& depth);  // depth.bits null: none
+  void setViewport(const Viewport& viewport);
+  // The textures are read as they are when draw() is called, even when one of them
+  // is the render target itself.
+  void draw(const State& state, const Surface* textures[2], const Draw& draw);
+  void clear(const Rect* rects, uint32_t rectCount, uint32_t flags, uint32_t color, float z,
+             uint32_t stencil);
+  void flush();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace raster

@@ -1,0 +1,123 @@
+// The Rasterizer front: keeps the target and viewport, turns each draw into
+// triangles and hands them to the path its mode selects.
+#include <cstring>
+#include <vector>
+
+#include "clear.h"
+#include "draw_target.h"
+#include "pixel_pipeline.h"
+#include "raster.h"
+#include "reference_path.h"
+#include "triangle_setup.h"
+
+namespace raster {
+namespace {
+
+struct ByteRange {
+  const uint8_t* begin;
+  const uint8_t* end;
+};
+
+ByteRange bytesOf(const Surface& s) {
+  intptr_t lastRow = static_cast<intptr_t>(s.height - 1) * s.pitch;
+  intptr_t rowBytes = static_cast<intptr_t>(s.width) * bytesPerPixel(s.format);
+  const uint8_t* first = s.bits + (lastRow < 0 ? lastRow : 0);
+  const uint8_t* last = s.bits + (lastRow > 0 ? lastRow : 0) + rowBytes;
+  return {first, last};
+}
+
+bool overlaps(const Surface& a, const Surface& b) {
+  ByteRange ra = bytesOf(a), rb = bytesOf(b);
+  return ra.begin < rb.end && rb.begin < ra.end;
+}
+
+// A copy of a texture taken before a draw that writes into it.
+struct Snapshot {
+  std::vector<uint8_t> bytes;
+  TextureView take(const TextureView& t) {
+    size_t rowBytes = static_cast<size_t>(t.width) * static_cast<size_t>(t.bytesPerTexel);
+    bytes.resize(rowBytes * static_cast<size_t>(t.height));
+    for (int32_t y = 0; y < t.height; ++y) {
+      std::memcpy(bytes.data() + rowBytes * static_cast<size_t>(y), t.bits + static_cast<intptr_t>(y) * t.pitch,
+                  rowBytes);
+    }
+    TextureView copy = t;
+    copy.bits = bytes.data();
+    copy.pitch = static_cast<int32_t>(rowBytes);
+    return copy;
+  }
+};
+
+}  // namespace
+
+struct Rasterizer::Impl {
+  Mode mode;
+  Surface colour{};
+  Surface depth{};
+  Viewport viewport{};
+  bool viewportSet = false;
+  Snapshot snapshots[2];
+
+  DrawTarget target() const { return makeDrawTarget(colour, depth, viewportSet ? &viewport : nullptr); }
+
+  // Textures that share memory with the target are read as they were before the
+  // draw: copied first. Others are read in place.
+  void resolveTextures(const Surface* textures[2], const DrawTarget& t, TextureView out[2]) {
+    for (int i = 0; i < 2; ++i) {
+      out[i] = makeTextureView(textures != nullptr ? textures[i] : nullptr);
+      if (!out[i].valid) continue;
+      const Surface& s = *textures[i];
+      bool aliased = (t.hasColour && overlaps(s, t.colour)) || (t.hasDepth && overlaps(s, t.depth));
+      if (aliased) out[i] = snapshots[i].take(out[i]);
+    }
+  }
+
+  void drawReference(const State& state, const TextureView textures[2], const DrawTarget& t, const Draw& draw) {
+    ReferenceDraw d = makeReferenceDraw(state, textures, t);
+    Triangle triangles[kMaxTrianglesPerInput];
+    forEachInputTriangle(draw, [&](const Vertex* const v[3]) {
+      int n = setupTriangle(state, v, triangles);
+      for (int i = 0; i < n; ++i) referenceFillTriangle(d, triangles[i]);
+    });
+  }
+};
+
+Rasterizer::Rasterizer(Mode mode) : impl_(std::make_unique<Impl>()) { impl_->mode = mode; }
+Rasterizer::~Rasterizer() { flush(); }
+
+Mode Rasterizer::mode() const { return impl_->mode; }
+
+void Rasterizer::setTarget(const Surface& color, const Surface& depth) {
+  flush();
+  impl_->colour = color;
+  impl_->depth = depth.bits != nullptr ? depth : Surface{};
+}
+
+void Rasterizer::setViewport(const Viewport& viewport) {
+  impl_->viewport = viewport;
+  impl_->viewportSet = true;
+}
+
+void Rasterizer::draw(const State& state, const Surface* textures[2], const Draw& draw) {
+  DrawTarget t = impl_->target();
+  if (!t.hasColour || t.clip.empty()) return;
+  TextureView views[2];
+  impl_->resolveTextures(textures, t, views);
+  impl_->drawReference(state, views, t, draw);
+}
+
+void Rasterizer::clear(const Rect* rects, uint32_t rectCount, uint32_t flags, uint32_t color, float z,
+                       uint32_t stencil) {
+  DrawTarget t = impl_->target();
+  ClearRequest request{flags, color, z, stencil};
+  ClipRect everything{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX};
+  if (rects == nullptr || rectCount == 0) {
+    clearRect(t, Rect{t.clip.x0, t.clip.y0, t.clip.x1, t.clip.y1}, request, everything);
+    return;
+  }
+  for (uint32_t i = 0; i < rectCount; ++i) clearRect(t, rects[i], request, everything);
+}
+
+void Rasterizer::flush() {}
+
+}  // namespace raster

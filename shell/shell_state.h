@@ -226,6 +226,8 @@ int D3DFERender(void);
 int CheckForLostSurfaces(void);
 void CALLBACK D3DFEFrameRateTimer(HWND window, UINT message, UINT_PTR timer, DWORD systemTime);
 DWORD D3DFEInstantFrameRate(void);
+// Forgets the counter frequency and reading, as at program start.
+void D3DFEResetInstantFrameRate(void);
 void D3DFEPauseDisplay(void);
 // The client rectangle of the main window in screen coordinates.
 void D3DFEClientRectOnScreen(RECT* rect);

@@ -330,8 +330,23 @@ int D3DFEInitialiseDirect3D(int driver, BOOL fullScreen, int mode, BOOL zBufferO
 }
 
 // ---------------------------------------------------------------------------
-// D3DFEReleaseAll
+// D3DFEReleaseTextures, D3DFEReleaseAll
 // ---------------------------------------------------------------------------
+
+// The texture table is emptied and the format choice forgotten, so the next load
+// lists the formats of whatever device comes next.
+void D3DFEReleaseTextures(void) {
+  if (shell.device) shell.device->SetTexture(0, NULL);
+  for (DWORD i = 0; i < shell.textureCount && i < D3DFE_MAX_TEXTURES; ++i) {
+    if (!textureTable[i]) continue;
+    textureTable[i]->Release();
+    textureTable[i] = NULL;
+  }
+  shell.textureCount = 0;
+  shell.textureFormatCount = 0;
+  shell.opaqueTextureFormat = -1;
+  shell.translucentTextureFormat = -1;
+}
 
 static void D3DFEReleaseZBuffer(void) {
   LPDIRECTDRAWSURFACE7 target = D3DFERenderTarget();

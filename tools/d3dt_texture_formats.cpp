@@ -242,11 +242,13 @@ DDPIXELFORMAT* D3DTTextureBestOpaqueFormat(int limitTo16Bits)
         "Please call D3DTTextureListFormats().\n");
     return nullptr;
   }
+  // Palettised formats carry DDPF_RGB too, with no bits counted: starting from
+  // depth 0 keeps them (and any other format without colour bits) out.
   int best = -1;
-  int bestDepth = -1;
+  int bestDepth = 0;
   for (int i = 0; i < d3dtTextureFormats.count; i++) {
     int depth = OpaqueDepth(&d3dtTextureFormats.format[i]);
-    if (depth < 0 || (limitTo16Bits && depth > 16)) {
+    if (limitTo16Bits && depth > 16) {
       continue;
     }
     // Strictly deeper only: among equals the first listed stays.

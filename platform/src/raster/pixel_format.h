@@ -20,9 +20,6 @@ bool isUsableSurface(const Surface& s);
 inline uint8_t* pixelAddress(const Surface& s, int x, int y) {
   return s.bits + static_cast<intptr_t>(y) * s.pitch + static_cast<intptr_t>(x) * bytesPerPixel(s.format);
 }
-inline const uint8_t* pixelAddress(const Surface& s, int x, int y, int bytesPerTexel) {
-  return s.bits + static_cast<intptr_t>(y) * s.pitch + static_cast<intptr_t>(x) * bytesPerTexel;
-}
 
 inline uint32_t widen5(uint32_t v) { return (v << 3) | (v >> 2); }
 inline uint32_t widen6(uint32_t v) { return (v << 2) | (v >> 4); }

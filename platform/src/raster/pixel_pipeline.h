@@ -51,10 +51,6 @@ inline int32_t addressTexel(int32_t i, int32_t size, Address mode) {
   }
 }
 
-inline uint32_t fetchTexel(const TextureView& t, int32_t x, int32_t y) {
-  return decodeColour(t.format, t.bits + static_cast<intptr_t>(y) * t.pitch + static_cast<intptr_t>(x) * t.bytesPerTexel);
-}
-
 // Texel coordinates in 1/256 texel: point sampling takes texel floor(u * size),
 // bilinear filtering centres its 2 x 2 footprint on u * size - 0.5.
 inline int32_t texelCoordinate(float u, int32_t size, float bias) {
@@ -73,19 +69,29 @@ inline uint32_t bilinearBlend(uint32_t t00, uint32_t t10, uint32_t t01, uint32_t
   return out;
 }
 
-inline uint32_t sampleTexture(const TextureView& t, const SamplerState& s, float u, float v) {
-  if (!t.valid) return 0xFFFFFFFFu;
-  if (s.filter == Filter::Point) {
-    int32_t x = addressTexel(texelCoordinate(u, t.width, kPointBias) >> 8, t.width, s.addressU);
-    int32_t y = addressTexel(texelCoordinate(v, t.height, kPointBias) >> 8, t.height, s.addressV);
-    return fetchTexel(t, x, y);
+// The sampler with every setting spelled out, so that callers passing constants
+// get a copy folded for them (the fast path's generic chunks do).
+inline uint32_t sampleTextureAs(const TextureView& t, Format format, Filter filter, Address addressU, Address addressV,
+                                float u, float v) {
+  auto fetch = [&](int32_t x, int32_t y) {
+    return decodeColour(format, t.bits + static_cast<intptr_t>(y) * t.pitch + static_cast<intptr_t>(x) * t.bytesPerTexel);
+  };
+  if (filter == Filter::Point) {
+    int32_t x = addressTexel(texelCoordinate(u, t.width, kPointBias) >> 8, t.width, addressU);
+    int32_t y = addressTexel(texelCoordinate(v, t.height, kPointBias) >> 8, t.height, addressV);
+    return fetch(x, y);
   }
   int32_t su = texelCoordinate(u, t.width, kBilinearBias);
   int32_t sv = texelCoordinate(v, t.height, kBilinearBias);
-  int32_t x0 = addressTexel(su >> 8, t.width, s.addressU), x1 = addressTexel((su >> 8) + 1, t.width, s.addressU);
-  int32_t y0 = addressTexel(sv >> 8, t.height, s.addressV), y1 = addressTexel((sv >> 8) + 1, t.height, s.addressV);
-  return bilinearBlend(fetchTexel(t, x0, y0), fetchTexel(t, x1, y0), fetchTexel(t, x0, y1), fetchTexel(t, x1, y1),
-                       static_cast<uint32_t>(su & 255), static_cast<uint32_t>(sv & 255));
+  int32_t x0 = addressTexel(su >> 8, t.width, addressU), x1 = addressTexel((su >> 8) + 1, t.width, addressU);
+  int32_t y0 = addressTexel(sv >> 8, t.height, addressV), y1 = addressTexel((sv >> 8) + 1, t.height, addressV);
+  return bilinearBlend(fetch(x0, y0), fetch(x1, y0), fetch(x0, y1), fetch(x1, y1), static_cast<uint32_t>(su & 255),
+                       static_cast<uint32_t>(sv & 255));
+}
+
+inline uint32_t sampleTexture(const TextureView& t, const SamplerState& s, float u, float v) {
+  if (!t.valid) return 0xFFFFFFFFu;
+  return sampleTextureAs(t, t.format, s.filter, s.addressU, s.addressV, u, v);
 }
 
 // The attributes of one covered pixel.

@@ -120,6 +120,10 @@ struct Draw {
 // thread, or the fast path binned into tiles on every core.
 enum class Mode : uint8_t { Reference, Fast, FastParallel };
 
+// The instruction sets the fast path may use. The default is the best the
+// processor has; tests and benchmarks lower it to check and measure each level.
+enum class VectorLevel : uint8_t { Portable, Sse2, Avx2 };
+
 enum ClearFlags : uint32_t { ClearTarget = 1, ClearZ = 2, ClearStencil = 4 };
 struct Rect {
   int32_t x1, y1, x2, y2;  // x2, y2 exclusive
@@ -136,6 +140,8 @@ class Rasterizer {
   Rasterizer& operator=(const Rasterizer&) = delete;
 
   Mode mode() const;
+  // Asks for at most `level`; the processor may allow less. Returns what is used.
+  VectorLevel limitVectorLevel(VectorLevel level);
   void setTarget(const Surface& color, const Surface& depth);  // depth.bits null: none
   void setViewport(const Viewport& viewport);
   // The textures are read as they are when draw() is called, even when one of them

@@ -1,9 +1,11 @@
 // The Rasterizer front: keeps the target and viewport, turns each draw into
 // triangles and hands them to the path its mode selects.
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
 #include "clear.h"
+#include "compiled_draw.h"
 #include "draw_target.h"
 #include "pixel_pipeline.h"
 #include "raster.h"
@@ -52,6 +54,8 @@ struct Snapshot {
 
 struct Rasterizer::Impl {
   Mode mode;
+  VectorLevel vectorLevel = bestVectorLevel();
+  CompiledDraw compiled;
   Surface colour{};
   Surface depth{};
   Viewport viewport{};
@@ -80,12 +84,27 @@ struct Rasterizer::Impl {
       for (int i = 0; i < n; ++i) referenceFillTriangle(d, triangles[i]);
     });
   }
+
+  void drawFast(const State& state, const TextureView textures[2], const DrawTarget& t, const Draw& draw) {
+    compileDraw(compiled, state, textures, t, vectorLevel);
+    Triangle triangles[kMaxTrianglesPerInput];
+    forEachInputTriangle(draw, [&](const Vertex* const v[3]) {
+      int n = setupTriangle(state, v, triangles);
+      for (int i = 0; i < n; ++i) fastFillTriangle(compiled, triangles[i], t.clip);
+    });
+  }
 };
 
 Rasterizer::Rasterizer(Mode mode) : impl_(std::make_unique<Impl>()) { impl_->mode = mode; }
 Rasterizer::~Rasterizer() { flush(); }
 
 Mode Rasterizer::mode() const { return impl_->mode; }
+
+VectorLevel Rasterizer::limitVectorLevel(VectorLevel level) {
+  flush();
+  impl_->vectorLevel = std::min(level, bestVectorLevel());
+  return impl_->vectorLevel;
+}
 
 void Rasterizer::setTarget(const Surface& color, const Surface& depth) {
   flush();
@@ -103,7 +122,11 @@ void Rasterizer::draw(const State& state, const Surface* textures[2], const Draw
   if (!t.hasColour || t.clip.empty()) return;
   TextureView views[2];
   impl_->resolveTextures(textures, t, views);
-  impl_->drawReference(state, views, t, draw);
+  if (impl_->mode == Mode::Reference) {
+    impl_->drawReference(state, views, t, draw);
+    return;
+  }
+  impl_->drawFast(state, views, t, draw);
 }
 
 void Rasterizer::clear(const Rect* rects, uint32_t rectCount, uint32_t flags, uint32_t color, float z,

@@ -1,0 +1,86 @@
+#include "compiled_draw.h"
+
+#include <algorithm>
+
+namespace raster {
+namespace {
+
+bool selects(uint8_t selector, int source) { return (selector & 0x0F) == source; }
+
+bool stageReadsSpecular(const StageState& st) {
+  bool colour = selects(st.colorArg1, ArgSpecular) || selects(st.colorArg2, ArgSpecular);
+  bool alpha = st.alphaOp != TexOp::Disable && (selects(st.alphaArg1, ArgSpecular) || selects(st.alphaArg2, ArgSpecular));
+  return colour || alpha;
+}
+
+bool isPowerOfTwo(int32_t v) { return v > 0 && (v & (v - 1)) == 0; }
+
+void fillKernelParams(CompiledDraw& d) {
+  KernelParams& k = d.kernel;
+  const TextureView& t = d.textures[0];
+  const SamplerState& s = d.samplers[0];
+  if (t.valid) {
+    k.texels = t.bits;
+    k.texPitch = t.pitch;
+    k.texBytes = t.bytesPerTexel;
+    k.texWidth = t.width;
+    k.texHeight = t.height;
+    // Wrapping a power-of-two size is a mask; clamping is a mask of all ones
+    // followed by the clamp both modes share.
+    k.wrapMaskU = s.addressU == Address::Wrap && isPowerOfTwo(t.width) ? t.width - 1 : -1;
+    k.wrapMaskV = s.addressV == Address::Wrap && isPowerOfTwo(t.height) ? t.height - 1 : -1;
+    k.texScaleU = static_cast<float>(t.width * 256);
+    k.texScaleV = static_cast<float>(t.height * 256);
+    k.texAlphaOr = t.format == Format::X8R8G8B8 || t.format == Format::R5G6B5 || t.format == Format::X1R5G5B5
+                       ? 0xFF000000u
+                       : 0u;
+  }
+  k.targetAlphaOr = d.target.colour.format == Format::X8R8G8B8 ? 0xFF000000u : 0u;
+  if (d.depthActive) {
+    DepthLayout l = depthLayout(d.target.depth.format);
+    k.depthScale = static_cast<float>(l.maxValue);
+    k.depthShift = l.shift;
+    k.depthMask = l.zMask;
+    Cmp f = d.state.zFunc;
+    k.lessMask = comparePasses(f, 0, 1) ? -1 : 0;
+    k.equalMask = comparePasses(f, 1, 1) ? -1 : 0;
+    k.greaterMask = comparePasses(f, 1, 0) ? -1 : 0;
+    k.writeMask = d.state.zWrite ? -1 : 0;
+  }
+}
+
+}  // namespace
+
+void compileDraw(CompiledDraw& d, const State& state, const TextureView textures[2], const DrawTarget& target,
+                 VectorLevel level) {
+  d.state = state;
+  d.target = target;
+  for (int i = 0; i < 2; ++i) {
+    d.textures[i] = textures[i];
+    d.samplers[i] = samplerStateOf(state.stage[i]);
+  }
+  std::fill(d.textureFactor, d.textureFactor + kChunk, state.textureFactor);
+  d.depthActive = state.zEnable && target.hasDepth;
+  d.readsSpecular = state.specular;
+  for (int i = 0; i < 2 && state.stage[i].colorOp != TexOp::Disable; ++i) {
+    d.readsSpecular |= stageReadsSpecular(state.stage[i]);
+  }
+  compileChunkProgram(d);
+  d.kernel = KernelParams{};
+  fillKernelParams(d);
+  for (int i = 0; i < 4; ++i) {
+    d.routines[i] = &genericSpans;
+    if (level == VectorLevel::Portable || (i & 2) != 0) continue;
+    if (SpanRoutine k = selectVectorKernel(d, (i & 1) != 0, level)) d.routines[i] = k;
+  }
+}
+
+void fastFillTriangle(const CompiledDraw& d, const Triangle& t, const ClipRect& clip) {
+  constexpr int kBatch = 32;
+  Span spans[kBatch];
+  SpanWalker walker(t, clip);
+  SpanRoutine routine = routineFor(d, t);
+  for (int n = walker.next(spans, kBatch); n > 0; n = walker.next(spans, kBatch)) routine(d, t, spans, n);
+}
+
+}  // namespace raster

@@ -73,16 +73,16 @@ static int D3DFENextTokenSpan(const char* line, size_t length, size_t* position,
 }
 
 // How much of the command line is read: all of it when it fits the limit, else up
-// to the start of the first token that does not end within the limit.
+// to the end of the last token that ends within the limit.
 static size_t D3DFEUsableLength(const char* commandLine, int* cut) {
   size_t length = strlen(commandLine);
   *cut = 0;
   if (length <= D3DFE_COMMAND_LINE_MAX) return length;
   *cut = 1;
-  size_t position = 0, start = 0, end = 0;
-  while (D3DFENextTokenSpan(commandLine, length, &position, &start, &end))
-    if (end > D3DFE_COMMAND_LINE_MAX) return start;
-  return D3DFE_COMMAND_LINE_MAX;
+  size_t position = 0, start = 0, end = 0, usable = 0;
+  while (D3DFENextTokenSpan(commandLine, length, &position, &start, &end) && end <= D3DFE_COMMAND_LINE_MAX)
+    usable = end;
+  return usable;
 }
 
 // Copies a token span (it always fits: the usable line is at most 299 characters).
@@ -288,7 +288,8 @@ void D3DFEParseCommandLine(char* commandLine) {
   int cut = 0;
   size_t length = D3DFEUsableLength(commandLine, &cut);
   if (cut)
-    D3DFEDebugPrint("Tarvex *WARNING* : Command line longer than %d characters: \"%.40s...\" and the rest ignored.\n",
+    D3DFEDebugPrint("Tarvex *WARNING* : Command line longer than %d characters: everything from \"%.40s\" on is "
+                    "ignored.\n",
                     D3DFE_COMMAND_LINE_MAX, commandLine + length);
   size_t position = 0, start = 0, end = 0;
   char token[D3DFE_TOKEN_SIZE];

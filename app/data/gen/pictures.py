@@ -72,7 +72,7 @@ def mix(a, b, t):
 
 # --- skies ------------------------------------------------------------------------
 
-def cloudy_sky(size, seed, zenith, horizon, cover_top, cover_bottom, cloud_scale):
+def cloudy_sky(size, seed, zenith, horizon, cover_top, cover_bottom, cloud_scale, fade=(0.0, 1.0)):
     """A sky fading from zenith blue at the top to a pale horizon at the bottom,
     with soft clouds, stretched sideways as seen toward the horizon, that
     thicken downward.  Clouds are lit from above: brighter where the cloud
@@ -82,7 +82,7 @@ def cloudy_sky(size, seed, zenith, horizon, cover_top, cover_bottom, cloud_scale
     pixels = []
     for y in range(size):
         v = (y + 0.5) / size
-        air = mix(zenith, horizon, dm.smoothstep(0.0, 1.0, v))
+        air = mix(zenith, horizon, dm.smoothstep(fade[0], fade[1], v))
         cover = dm.lerp(cover_top, cover_bottom, v)
         row = []
         for x in range(size):
@@ -109,12 +109,14 @@ def back_picture():
 def reflect_picture():
     """BMP_REFLECT, 128 x 128: a brighter sky for the mirror-like skin.
 
-    Environment mapping reads it from the normals turned toward the viewer:
-    normals turned up read the lower half, so the bright horizon lights the
-    creature's back and the deeper blue shades its belly.
+    Environment mapping reads it from the normals turned toward the viewer,
+    mostly from its middle: normals turned up read below the middle, so the
+    bright horizon lights the creature's back and the deep blue above the
+    middle shades its belly.  The strong contrast is what makes the skin look
+    like polished metal.
     """
-    return cloudy_sky(128, seed=23, zenith=(0.20, 0.38, 0.70), horizon=(0.86, 0.92, 0.98),
-                      cover_top=0.52, cover_bottom=0.40, cloud_scale=4.0)
+    return cloudy_sky(128, seed=23, zenith=(0.06, 0.16, 0.42), horizon=(0.93, 0.96, 1.0),
+                      cover_top=0.50, cover_bottom=0.42, cloud_scale=4.0, fade=(0.25, 0.8))
 
 
 # --- the flash ----------------------------------------------------------------------

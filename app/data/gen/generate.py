@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Generates the demo's built-in data: the model tables, the bitmaps and the icon.
+"""Generates the demo's built-in data: the model tables, the bitmaps, the icon
+and the Windows resource script for them.
 
     generate.py            writes every file into app/data (the committed copies)
     generate.py --out DIR  writes them into DIR instead, same layout
@@ -23,6 +24,7 @@ import check_images        # noqa: E402
 import imagefiles          # noqa: E402
 import pictures            # noqa: E402
 import icon                # noqa: E402
+import make_resources      # noqa: E402
 import write_model         # noqa: E402
 
 DATA_DIR = os.path.dirname(HERE)
@@ -44,6 +46,7 @@ def all_files():
     for name, pixels in images.items():
         files["images/" + name] = imagefiles.bmp_24(pixels)
     files["images/vantrel.ico"] = imagefiles.ico([icon.icon_picture(s) for s in icon.ICON_SIZES])
+    files["vantrel.rc"] = make_resources.windows_script(make_resources.read_list()).encode("ascii")
     return files
 
 

@@ -1,0 +1,103 @@
+// The vector kernels on AVX2, eight pixels at a time with hardware gathers. Only
+// this file is compiled for AVX2 (by the pragma below, after every include, so
+// that no inline function shared with the rest of the program gets AVX2 code);
+// it runs only where the processor reports AVX2.
+#include "vector_kernels.h"
+
+#if defined(__x86_64__) || defined(_M_X64)
+
+#include <immintrin.h>
+
+#include <cstring>
+
+#pragma GCC push_options
+#pragma GCC target("avx2")
+
+namespace raster {
+namespace {
+
+struct V {
+  using F = __m256;
+  using I = __m256i;
+  static constexpr int N = 8;
+
+  static I splat(int32_t v) { return _mm256_set1_epi32(v); }
+  static F splatF(float v) { return _mm256_set1_ps(v); }
+  static I zero() { return _mm256_setzero_si256(); }
+  static F zeroF() { return _mm256_setzero_ps(); }
+  static I ramp() { return _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7); }
+
+  static I andI(I a, I b) { return _mm256_and_si256(a, b); }
+  static I orI(I a, I b) { return _mm256_or_si256(a, b); }
+  static I andNot(I a, I b) { return _mm256_andnot_si256(a, b); }  // ~a & b
+  static I addI(I a, I b) { return _mm256_add_epi32(a, b); }
+  static I subI(I a, I b) { return _mm256_sub_epi32(a, b); }
+  static I slli(I a, int n) { return _mm256_slli_epi32(a, n); }
+  static I srli(I a, int n) { return _mm256_srli_epi32(a, n); }
+  static I srai(I a, int n) { return _mm256_srai_epi32(a, n); }
+  static I sllVar(I a, uint32_t n) { return _mm256_sll_epi32(a, _mm_cvtsi32_si128(static_cast<int>(n))); }
+  static I srlVar(I a, uint32_t n) { return _mm256_srl_epi32(a, _mm_cvtsi32_si128(static_cast<int>(n))); }
+  static I gtI(I a, I b) { return _mm256_cmpgt_epi32(a, b); }
+  static I eqI(I a, I b) { return _mm256_cmpeq_epi32(a, b); }
+  static I select(I mask, I a, I b) { return _mm256_blendv_epi8(b, a, mask); }
+  static I minI(I a, I b) { return _mm256_min_epi32(a, b); }
+  static I maxI(I a, I b) { return _mm256_max_epi32(a, b); }
+  static bool anyLane(I a) { return !_mm256_testz_si256(a, a); }
+
+  static I mul16(I a, I b) { return _mm256_mullo_epi16(a, b); }
+  static I add16(I a, I b) { return _mm256_add_epi16(a, b); }
+  static I srli16(I a, int n) { return _mm256_srli_epi16(a, n); }
+  static I addSaturate8(I a, I b) { return _mm256_adds_epu8(a, b); }
+
+  static F addF(F a, F b) { return _mm256_add_ps(a, b); }
+  static F subF(F a, F b) { return _mm256_sub_ps(a, b); }
+  static F mulF(F a, F b) { return _mm256_mul_ps(a, b); }
+  static F divF(F a, F b) { return _mm256_div_ps(a, b); }
+  static F minF(F a, F b) { return _mm256_min_ps(a, b); }
+  static F maxF(F a, F b) { return _mm256_max_ps(a, b); }
+  static I truncate(F a) { return _mm256_cvttps_epi32(a); }
+  static I roundToInt(F a) { return _mm256_cvtps_epi32(a); }
+  static F toFloat(I a) { return _mm256_cvtepi32_ps(a); }
+  static I gtF(F a, F b) { return _mm256_castps_si256(_mm256_cmp_ps(a, b, _CMP_GT_OQ)); }
+
+  static I load32(const void* p) { return _mm256_loadu_si256(static_cast<const __m256i*>(p)); }
+  static void store32(void* p, I v) { _mm256_storeu_si256(static_cast<__m256i*>(p), v); }
+  static I load16(const uint16_t* p) { return _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))); }
+  static void store16(uint16_t* p, I v) {
+    __m128i packed = _mm_packus_epi32(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), packed);
+  }
+
+  static I offsets(int32_t pitch, I x, I y, int shift) {
+    return _mm256_add_epi32(_mm256_mullo_epi32(y, _mm256_set1_epi32(pitch)), _mm256_slli_epi32(x, shift));
+  }
+  static I gather32(const uint8_t* base, int32_t pitch, I x, I y) {
+    return _mm256_i32gather_epi32(reinterpret_cast<const int*>(base), offsets(pitch, x, y, 2), 1);
+  }
+  // Reads the aligned 32-bit word holding each texel and shifts the texel down;
+  // avx2ReadsTexture makes sure that word lies inside the texture.
+  static I gather16(const uint8_t* base, int32_t pitch, I x, I y) {
+    I at = offsets(pitch, x, y, 1);
+    I word = _mm256_i32gather_epi32(reinterpret_cast<const int*>(base), _mm256_andnot_si256(_mm256_set1_epi32(3), at), 1);
+    I shift = _mm256_slli_epi32(_mm256_and_si256(at, _mm256_set1_epi32(2)), 3);
+    return _mm256_and_si256(_mm256_srlv_epi32(word, shift), _mm256_set1_epi32(0xFFFF));
+  }
+};
+
+#include "simd_kernels.h"
+
+}  // namespace
+
+SpanRoutine avx2Kernel(const KernelKey& key) { return pickTexturedKernel(key); }
+
+}  // namespace raster
+
+#pragma GCC pop_options
+
+#else
+
+namespace raster {
+SpanRoutine avx2Kernel(const KernelKey&) { return nullptr; }
+}  // namespace raster
+
+#endif

@@ -1,0 +1,273 @@
+// The vector kernels: the demo's pixels (a texture modulated by a constant vertex
+// colour, written opaque, added, or alpha-blended over an 8-8-8-8 target, with or
+// without a depth test) N pixels at a time. The body is written once against an
+// instruction-set wrapper V (simd_sse2.cpp, simd_avx2.cpp include this file
+// inside their own anonymous namespace, after defining V), and instantiated per
+// texel format, filter, blend and depth layout, so the loops test no state.
+//
+// Every lane computes exactly what the scalar pipeline computes (pixel_pipeline.h,
+// colour_math.h): the same float operations in the same order, the same integer
+// rounding. Keep the two in step; the differential tests compare them bit for bit.
+//
+// Expects, in the including scope: raster's types (vector_kernels.h), and a
+// struct V with the lane operations used below.
+
+template <TexelKind K>
+constexpr int texelBytes() {
+  return K == TexelKind::Argb8888 ? 4 : 2;
+}
+
+// Stored texels to ARGB8888, widening narrow channels by bit replication.
+template <TexelKind K>
+typename V::I decodeTexels(typename V::I raw, typename V::I alphaOr) {
+  using I = typename V::I;
+  if constexpr (K == TexelKind::Argb8888) {
+    return V::orI(raw, alphaOr);
+  } else if constexpr (K == TexelKind::Rgb565) {
+    I r5 = V::andI(V::srli(raw, 11), V::splat(31));
+    I g6 = V::andI(V::srli(raw, 5), V::splat(63));
+    I b5 = V::andI(raw, V::splat(31));
+    I r = V::orI(V::slli(r5, 3), V::srli(r5, 2));
+    I g = V::orI(V::slli(g6, 2), V::srli(g6, 4));
+    I b = V::orI(V::slli(b5, 3), V::srli(b5, 2));
+    return V::orI(V::orI(V::splat(static_cast<int32_t>(0xFF000000u)), V::slli(r, 16)), V::orI(V::slli(g, 8), b));
+  } else if constexpr (K == TexelKind::Argb4444) {
+    // One nibble per byte, then n * 17 == (n << 4) | n.
+    I a = V::slli(V::andI(raw, V::splat(0xF000)), 12);
+    I r = V::slli(V::andI(raw, V::splat(0x0F00)), 8);
+    I g = V::slli(V::andI(raw, V::splat(0x00F0)), 4);
+    I b = V::andI(raw, V::splat(0x000F));
+    I nibbles = V::orI(V::orI(a, r), V::orI(g, b));
+    return V::orI(nibbles, V::slli(nibbles, 4));
+  } else {
+    I r5 = V::andI(V::srli(raw, 10), V::splat(31));
+    I g5 = V::andI(V::srli(raw, 5), V::splat(31));
+    I b5 = V::andI(raw, V::splat(31));
+    I r = V::orI(V::slli(r5, 3), V::srli(r5, 2));
+    I g = V::orI(V::slli(g5, 3), V::srli(g5, 2));
+    I b = V::orI(V::slli(b5, 3), V::srli(b5, 2));
+    // Bit 15 to all of bits 24..31: shift it to the top, then arithmetic back.
+    I a = V::slli(V::srai(V::slli(raw, 16), 31), 24);
+    return V::orI(V::orI(V::orI(a, alphaOr), V::slli(r, 16)), V::orI(V::slli(g, 8), b));
+  }
+}
+
+template <TexelKind K>
+typename V::I fetchTexels(const KernelParams& k, typename V::I x, typename V::I y) {
+  if constexpr (texelBytes<K>() == 4) return V::gather32(k.texels, k.texPitch, x, y);
+  else return V::gather16(k.texels, k.texPitch, x, y);
+}
+
+// floor(clamp(s)) as floorToInt(clampTexelCoord(s)).
+inline typename V::I floorClamped(typename V::F s) {
+  using I = typename V::I;
+  typename V::F c = V::minF(V::maxF(s, V::splatF(-kTexelCoordLimit)), V::splatF(kTexelCoordLimit));
+  I t = V::truncate(c);
+  return V::addI(t, V::gtF(V::toFloat(t), c));  // the mask is -1 where truncation rounded up
+}
+
+// Wrap (power of two) or clamp, as addressTexel does for those modes.
+inline typename V::I addressLanes(typename V::I i, typename V::I wrapMask, typename V::I maxIndex) {
+  return V::minI(V::maxI(V::andI(i, wrapMask), V::zero()), maxIndex);
+}
+
+// One bilinear step on two channels held in the 16-bit halves of each lane, as
+// lerp256: (a * (256 - w) + b * w + 128) >> 8.
+inline typename V::I lerpPairs(typename V::I a, typename V::I b, typename V::I w, typename V::I inverseW) {
+  typename V::I sum = V::add16(V::mul16(a, inverseW), V::mul16(b, w));
+  return V::srli16(V::add16(sum, V::splat(0x00800080)), 8);
+}
+
+// mul255 on two channels per lane: t = a * b + 128; (t + (t >> 8)) >> 8.
+inline typename V::I mulDiv255Pairs(typename V::I a, typename V::I b) {
+  typename V::I t = V::add16(V::mul16(a, b), V::splat(0x00800080));
+  return V::srli16(V::add16(t, V::srli16(t, 8)), 8);
+}
+
+// Texture colour as red/blue and alpha/green pairs (0x00RR00BB, 0x00AA00GG).
+struct ChannelPairs {
+  typename V::I rb, ag;
+};
+
+inline ChannelPairs splitPairs(typename V::I argb) {
+  typename V::I m = V::splat(0x00FF00FF);
+  return {V::andI(argb, m), V::andI(V::srli(argb, 8), m)};
+}
+
+template <TexelKind K, Filter FL>
+ChannelPairs sampleLanes(const KernelParams& k, typename V::F u, typename V::F v) {
+  using I = typename V::I;
+  I wrapU = V::splat(k.wrapMaskU), wrapV = V::splat(k.wrapMaskV);
+  I maxU = V::splat(k.texWidth - 1), maxV = V::splat(k.texHeight - 1);
+  I alphaOr = V::splat(static_cast<int32_t>(k.texAlphaOr));
+  if constexpr (FL == Filter::Point) {
+    I x = addressLanes(V::srai(floorClamped(V::mulF(u, V::splatF(k.texScaleU))), 8), wrapU, maxU);
+    I y = addressLanes(V::srai(floorClamped(V::mulF(v, V::splatF(k.texScaleV))), 8), wrapV, maxV);
+    return splitPairs(decodeTexels<K>(fetchTexels<K>(k, x, y), alphaOr));
+  } else {
+    typename V::F bias = V::splatF(kBilinearBias);
+    I su = floorClamped(V::subF(V::mulF(u, V::splatF(k.texScaleU)), bias));
+    I sv = floorClamped(V::subF(V::mulF(v, V::splatF(k.texScaleV)), bias));
+    I one = V::splat(1);
+    I xi = V::srai(su, 8), yi = V::srai(sv, 8);
+    I x0 = addressLanes(xi, wrapU, maxU), x1 = addressLanes(V::addI(xi, one), wrapU, maxU);
+    I y0 = addressLanes(yi, wrapV, maxV), y1 = addressLanes(V::addI(yi, one), wrapV, maxV);
+    ChannelPairs t00 = splitPairs(decodeTexels<K>(fetchTexels<K>(k, x0, y0), alphaOr));
+    ChannelPairs t10 = splitPairs(decodeTexels<K>(fetchTexels<K>(k, x1, y0), alphaOr));
+    ChannelPairs t01 = splitPairs(decodeTexels<K>(fetchTexels<K>(k, x0, y1), alphaOr));
+    ChannelPairs t11 = splitPairs(decodeTexels<K>(fetchTexels<K>(k, x1, y1), alphaOr));
+    I wx = V::andI(su, V::splat(255)), wy = V::andI(sv, V::splat(255));
+    I wx2 = V::orI(wx, V::slli(wx, 16)), wy2 = V::orI(wy, V::slli(wy, 16));
+    I full = V::splat(0x01000100);
+    I iwx2 = V::subI(full, wx2), iwy2 = V::subI(full, wy2);
+    ChannelPairs out;
+    out.rb = lerpPairs(lerpPairs(t00.rb, t10.rb, wx2, iwx2), lerpPairs(t01.rb, t11.rb, wx2, iwx2), wy2, iwy2);
+    out.ag = lerpPairs(lerpPairs(t00.ag, t10.ag, wx2, iwx2), lerpPairs(t01.ag, t11.ag, wx2, iwx2), wy2, iwy2);
+    return out;
+  }
+}
+
+// Depth test and write for N lanes of one row; returns the lanes that pass.
+template <DepthKind DK>
+typename V::I depthLanes(const KernelParams& k, void* cells, typename V::F z, typename V::I live) {
+  using I = typename V::I;
+  typename V::F zc = V::minF(V::maxF(z, V::zeroF()), V::splatF(1.0f));
+  I value = V::roundToInt(V::mulF(zc, V::splatF(k.depthScale)));
+  I stored, cell;
+  if constexpr (DK == DepthKind::Z16) {
+    cell = V::load16(static_cast<const uint16_t*>(cells));
+    stored = cell;
+  } else {
+    cell = V::load32(cells);
+    stored = V::srlVar(V::andI(cell, V::splat(static_cast<int32_t>(k.depthMask))), k.depthShift);
+  }
+  I less = V::gtI(stored, value), greater = V::gtI(value, stored), equal = V::eqI(value, stored);
+  I pass = V::orI(V::orI(V::andI(less, V::splat(k.lessMask)), V::andI(greater, V::splat(k.greaterMask))),
+                  V::andI(equal, V::splat(k.equalMask)));
+  pass = V::andI(pass, live);
+  I write = V::andI(pass, V::splat(k.writeMask));
+  if constexpr (DK == DepthKind::Z16) {
+    V::store16(static_cast<uint16_t*>(cells), V::select(write, value, cell));
+  } else {
+    I mask = V::splat(static_cast<int32_t>(k.depthMask));
+    I placed = V::orI(V::andNot(mask, cell), V::andI(V::sllVar(value, k.depthShift), mask));
+    V::store32(cells, V::select(write, placed, cell));
+  }
+  return pass;
+}
+
+template <TexelKind K, Filter FL, BlendKind BK, DepthKind DK>
+void texturedSpans(const CompiledDraw& d, const Triangle& t, const Span* spans, int count) {
+  using I = typename V::I;
+  using F = typename V::F;
+  constexpr int N = V::N;
+  const KernelParams& k = d.kernel;
+  // Without perspective, w is exactly 1 and u * w is u: the planes hold u itself.
+  const Plane q = t.perspective ? t.q : Plane{1.0f, 0.0f, 0.0f};
+  const I diffuseRb = V::splat(static_cast<int32_t>(t.diffuse & 0x00FF00FFu));
+  const I diffuseAg = V::splat(static_cast<int32_t>((t.diffuse >> 8) & 0x00FF00FFu));
+  const I targetAlphaOr = V::splat(static_cast<int32_t>(k.targetAlphaOr));
+  const I lanes = V::ramp();
+  const Surface& colourSurface = d.target.colour;
+  const Surface& depthSurface = d.target.depth;
+  constexpr int depthBytes = DK == DepthKind::Z16 ? 2 : 4;
+
+  for (int s = 0; s < count; ++s) {
+    const Span& span = spans[s];
+    float fy = static_cast<float>(span.y - t.refY);
+    F qRow = V::splatF(q.c + q.dy * fy), qDx = V::splatF(q.dx);
+    F uRow = V::splatF(t.u.c + t.u.dy * fy), uDx = V::splatF(t.u.dx);
+    F vRow = V::splatF(t.v.c + t.v.dy * fy), vDx = V::splatF(t.v.dx);
+    F zRow = V::splatF(t.z.c + t.z.dy * fy), zDx = V::splatF(t.z.dx);
+    uint8_t* colourRow = colourSurface.bits + static_cast<intptr_t>(span.y) * colourSurface.pitch;
+    uint8_t* depthRow = DK == DepthKind::None ? nullptr : depthSurface.bits + static_cast<intptr_t>(span.y) * depthSurface.pitch;
+
+    for (int32_t x = span.x0; x < span.x1; x += N) {
+      int n = span.x1 - x < N ? span.x1 - x : N;
+      // A partial chunk works on copies, so that no byte outside the span is read
+      // or written (it may belong to another tile's thread, or lie past the end).
+      alignas(32) uint32_t colourCopy[N];
+      alignas(32) uint32_t depthCopy[N];
+      uint8_t* colourAt = colourRow + static_cast<intptr_t>(x) * 4;
+      uint8_t* depthAt = depthRow == nullptr ? nullptr : depthRow + static_cast<intptr_t>(x) * depthBytes;
+      void* colourCells = colourAt;
+      void* depthCells = depthAt;
+      if (n < N) {
+        std::memset(colourCopy, 0, sizeof colourCopy);
+        std::memset(depthCopy, 0, sizeof depthCopy);
+        std::memcpy(colourCopy, colourAt, static_cast<size_t>(n) * 4);
+        colourCells = colourCopy;
+        if constexpr (DK != DepthKind::None) {
+          std::memcpy(depthCopy, depthAt, static_cast<size_t>(n) * depthBytes);
+          depthCells = depthCopy;
+        }
+      }
+
+      I live = V::gtI(V::splat(n), lanes);
+      F fx = V::toFloat(V::addI(V::splat(x - t.refX), lanes));
+      if constexpr (DK != DepthKind::None) {
+        live = depthLanes<DK>(k, depthCells, V::addF(zRow, V::mulF(zDx, fx)), live);
+      }
+      if (V::anyLane(live)) {
+        F w = V::divF(V::splatF(1.0f), V::addF(qRow, V::mulF(qDx, fx)));
+        F u = V::mulF(V::addF(uRow, V::mulF(uDx, fx)), w);
+        F v = V::mulF(V::addF(vRow, V::mulF(vDx, fx)), w);
+        ChannelPairs texel = sampleLanes<K, FL>(k, u, v);
+        I rb = mulDiv255Pairs(texel.rb, diffuseRb);
+        I ag = mulDiv255Pairs(texel.ag, diffuseAg);
+        I dst = V::load32(colourCells);
+        I out;
+        if constexpr (BK == BlendKind::Opaque) {
+          out = V::orI(V::orI(rb, V::slli(ag, 8)), targetAlphaOr);
+        } else if constexpr (BK == BlendKind::Add) {
+          out = V::orI(V::addSaturate8(V::orI(rb, V::slli(ag, 8)), dst), targetAlphaOr);
+        } else {
+          I alpha = V::srli(ag, 16);
+          I alpha2 = V::orI(alpha, V::slli(alpha, 16));
+          I inverse2 = V::subI(V::splat(0x00FF00FF), alpha2);
+          ChannelPairs back = splitPairs(dst);
+          I outRb = V::add16(mulDiv255Pairs(rb, alpha2), mulDiv255Pairs(back.rb, inverse2));
+          I outAg = V::add16(mulDiv255Pairs(ag, alpha2), mulDiv255Pairs(back.ag, inverse2));
+          out = V::orI(V::orI(outRb, V::slli(outAg, 8)), targetAlphaOr);
+        }
+        V::store32(colourCells, V::select(live, out, dst));
+      }
+      if (n < N) {
+        std::memcpy(colourAt, colourCopy, static_cast<size_t>(n) * 4);
+        if constexpr (DK != DepthKind::None) std::memcpy(depthAt, depthCopy, static_cast<size_t>(n) * depthBytes);
+      }
+    }
+  }
+}
+
+template <TexelKind K, Filter FL, BlendKind BK>
+SpanRoutine pickDepthKind(DepthKind dk) {
+  switch (dk) {
+    case DepthKind::Z16: return &texturedSpans<K, FL, BK, DepthKind::Z16>;
+    case DepthKind::Z32Cell: return &texturedSpans<K, FL, BK, DepthKind::Z32Cell>;
+    default: return &texturedSpans<K, FL, BK, DepthKind::None>;
+  }
+}
+
+template <TexelKind K, Filter FL>
+SpanRoutine pickBlendKind(BlendKind bk, DepthKind dk) {
+  switch (bk) {
+    case BlendKind::Add: return pickDepthKind<K, FL, BlendKind::Add>(dk);
+    case BlendKind::Alpha: return pickDepthKind<K, FL, BlendKind::Alpha>(dk);
+    default: return pickDepthKind<K, FL, BlendKind::Opaque>(dk);
+  }
+}
+
+template <TexelKind K>
+SpanRoutine pickFilter(Filter fl, BlendKind bk, DepthKind dk) {
+  return fl == Filter::Point ? pickBlendKind<K, Filter::Point>(bk, dk) : pickBlendKind<K, Filter::Linear>(bk, dk);
+}
+
+inline SpanRoutine pickTexturedKernel(const KernelKey& key) {
+  switch (key.texel) {
+    case TexelKind::Rgb565: return pickFilter<TexelKind::Rgb565>(key.filter, key.blend, key.depth);
+    case TexelKind::Argb4444: return pickFilter<TexelKind::Argb4444>(key.filter, key.blend, key.depth);
+    case TexelKind::Argb1555: return pickFilter<TexelKind::Argb1555>(key.filter, key.blend, key.depth);
+    default: return pickFilter<TexelKind::Argb8888>(key.filter, key.blend, key.depth);
+  }
+}

@@ -1,0 +1,103 @@
+// The vector kernels on SSE2, four pixels at a time: the x86-64 baseline, so
+// always available there. Gathers are scalar loads.
+#include "vector_kernels.h"
+
+#if defined(__x86_64__) || defined(_M_X64)
+
+#include <emmintrin.h>
+
+#include <cstring>
+
+namespace raster {
+namespace {
+
+struct V {
+  using F = __m128;
+  using I = __m128i;
+  static constexpr int N = 4;
+
+  static I splat(int32_t v) { return _mm_set1_epi32(v); }
+  static F splatF(float v) { return _mm_set1_ps(v); }
+  static I zero() { return _mm_setzero_si128(); }
+  static F zeroF() { return _mm_setzero_ps(); }
+  static I ramp() { return _mm_setr_epi32(0, 1, 2, 3); }
+
+  static I andI(I a, I b) { return _mm_and_si128(a, b); }
+  static I orI(I a, I b) { return _mm_or_si128(a, b); }
+  static I andNot(I a, I b) { return _mm_andnot_si128(a, b); }  // ~a & b
+  static I addI(I a, I b) { return _mm_add_epi32(a, b); }
+  static I subI(I a, I b) { return _mm_sub_epi32(a, b); }
+  static I slli(I a, int n) { return _mm_slli_epi32(a, n); }
+  static I srli(I a, int n) { return _mm_srli_epi32(a, n); }
+  static I srai(I a, int n) { return _mm_srai_epi32(a, n); }
+  static I sllVar(I a, uint32_t n) { return _mm_sll_epi32(a, _mm_cvtsi32_si128(static_cast<int>(n))); }
+  static I srlVar(I a, uint32_t n) { return _mm_srl_epi32(a, _mm_cvtsi32_si128(static_cast<int>(n))); }
+  static I gtI(I a, I b) { return _mm_cmpgt_epi32(a, b); }
+  static I eqI(I a, I b) { return _mm_cmpeq_epi32(a, b); }
+  static I select(I mask, I a, I b) { return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b)); }
+  static I minI(I a, I b) { return select(_mm_cmpgt_epi32(a, b), b, a); }
+  static I maxI(I a, I b) { return select(_mm_cmpgt_epi32(a, b), a, b); }
+  static bool anyLane(I a) { return _mm_movemask_epi8(a) != 0; }
+
+  static I mul16(I a, I b) { return _mm_mullo_epi16(a, b); }
+  static I add16(I a, I b) { return _mm_add_epi16(a, b); }
+  static I srli16(I a, int n) { return _mm_srli_epi16(a, n); }
+  static I addSaturate8(I a, I b) { return _mm_adds_epu8(a, b); }
+
+  static F addF(F a, F b) { return _mm_add_ps(a, b); }
+  static F subF(F a, F b) { return _mm_sub_ps(a, b); }
+  static F mulF(F a, F b) { return _mm_mul_ps(a, b); }
+  static F divF(F a, F b) { return _mm_div_ps(a, b); }
+  static F minF(F a, F b) { return _mm_min_ps(a, b); }
+  static F maxF(F a, F b) { return _mm_max_ps(a, b); }
+  static I truncate(F a) { return _mm_cvttps_epi32(a); }
+  static I roundToInt(F a) { return _mm_cvtps_epi32(a); }
+  static F toFloat(I a) { return _mm_cvtepi32_ps(a); }
+  static I gtF(F a, F b) { return _mm_castps_si128(_mm_cmpgt_ps(a, b)); }
+
+  static I load32(const void* p) { return _mm_loadu_si128(static_cast<const __m128i*>(p)); }
+  static void store32(void* p, I v) { _mm_storeu_si128(static_cast<__m128i*>(p), v); }
+  static I load16(const uint16_t* p) { return _mm_unpacklo_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), zero()); }
+  static void store16(uint16_t* p, I v) {
+    // No unsigned 32-to-16 pack before SSE4.1: bias into signed range and back.
+    I bias = _mm_set1_epi32(0x8000);
+    I packed = _mm_packs_epi32(_mm_sub_epi32(v, bias), _mm_sub_epi32(v, bias));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm_xor_si128(packed, _mm_set1_epi16(static_cast<short>(0x8000))));
+  }
+
+  template <int Bytes>
+  static I gather(const uint8_t* base, int32_t pitch, I x, I y) {
+    alignas(16) int32_t xs[N], ys[N], out[N];
+    _mm_store_si128(reinterpret_cast<__m128i*>(xs), x);
+    _mm_store_si128(reinterpret_cast<__m128i*>(ys), y);
+    for (int i = 0; i < N; ++i) {
+      const uint8_t* p = base + static_cast<intptr_t>(ys[i]) * pitch + static_cast<intptr_t>(xs[i]) * Bytes;
+      if constexpr (Bytes == 4) {
+        std::memcpy(&out[i], p, 4);
+      } else {
+        uint16_t v;
+        std::memcpy(&v, p, 2);
+        out[i] = v;
+      }
+    }
+    return _mm_load_si128(reinterpret_cast<const __m128i*>(out));
+  }
+  static I gather32(const uint8_t* base, int32_t pitch, I x, I y) { return gather<4>(base, pitch, x, y); }
+  static I gather16(const uint8_t* base, int32_t pitch, I x, I y) { return gather<2>(base, pitch, x, y); }
+};
+
+#include "simd_kernels.h"
+
+}  // namespace
+
+SpanRoutine sse2Kernel(const KernelKey& key) { return pickTexturedKernel(key); }
+
+}  // namespace raster
+
+#else
+
+namespace raster {
+SpanRoutine sse2Kernel(const KernelKey&) { return nullptr; }
+}  // namespace raster
+
+#endif

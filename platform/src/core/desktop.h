@@ -13,6 +13,7 @@ namespace platform::desktop {
 
 // The screen's memory: width x height pixels at `bitsPerPixel` (16, 24 or 32; 8
 // for a palettised desktop, which nothing draws into), rows `pitch` bytes apart.
+// Pixels are little-endian X8R8G8B8 at 32 bits, B, G, R bytes at 24, R5G6B5 at 16.
 struct ScreenMemory {
   uint32_t width = 0;
   uint32_t height = 0;
@@ -44,12 +45,31 @@ void framePresented();
 
 // Blocks until the next vertical blank (sdl backend); returns at once headless.
 void waitVerticalBlank();
-// Whether the display is inside the vertical blank right now.
+// Whether the display is inside the vertical blank right now (from the clock: a
+// manual test clock stands still, so never spin on these two).
 bool inVerticalBlank();
 uint32_t scanLine();
 
 // Visible part of a window's client area, in screen coordinates, clipped to the
 // screen (empty when minimised, hidden or destroyed).
 bool visibleClientRect(HWND window, RECT* rect);
+
+// Counts display mode changes (ours and other programs'), so that DirectDraw can
+// tell that its surfaces were lost since it last looked.
+uint32_t modeChangeCount();
+// The desktop's own mode (what restoreDisplayMode goes back to).
+void desktopMode(uint32_t* width, uint32_t* height, uint32_t* bitsPerPixel);
+// Another program holds the display exclusively (tests set it).
+bool heldByOtherProgram();
+// Presentations so far.
+uint32_t framesPresented();
+// The screen memory was written outside a presentation (GDI): show it soon.
+void screenChanged();
+
+// The application gained or lost the foreground (after WM_ACTIVATEAPP went out):
+// DirectDraw minimises and gives the display back on a loss in exclusive mode.
+using ActivationListener = void (*)(bool active);
+void setActivationListener(ActivationListener listener);
+void notifyActivation(bool active);
 
 }  // namespace platform::desktop

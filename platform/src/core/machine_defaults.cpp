@@ -115,7 +115,7 @@ DriverSpec primaryDriver(uint32_t screenWidth, uint32_t screenHeight) {
 // buffer with a separate texture memory, odd format lists.
 DriverSpec secondaryDriver() {
   DriverSpec d;
-  d.guid = GUID{0x3dfx0001u, 0x0001, 0x11d2, {0x80, 0x00, 0x00, 0x00, 0x3d, 0xf0, 0x00, 0x01}};
+  d.guid = GUID{0x3df00001u, 0x0001, 0x11d2, {0x80, 0x00, 0x00, 0x00, 0x3d, 0xf0, 0x00, 0x01}};
   d.description = "3D Accelerator Add-on";
   d.name = "addon3d";
   d.primary = false;

@@ -1,0 +1,81 @@
+#include "backend/headless/headless_backend.h"
+
+#include <cstdio>
+
+namespace platform {
+namespace {
+
+class HeadlessBackend final : public Backend {
+ public:
+  HeadlessBackend(std::vector<ScriptAction> script, const DesktopInfo& desktop)
+      : script_(std::move(script)), desktop_(desktop) {}
+
+  const char* name() const override { return "headless"; }
+  DesktopInfo nativeDesktop() const override { return desktop_; }
+  bool setDisplayMode(uint32_t, uint32_t, uint32_t) override { return true; }
+  void setExclusiveWindow(HWND) override {}
+  void windowChanged(const WindowView&) override {}
+  void windowDestroyed(HWND) override {}
+  void present(const desktop::ScreenMemory&) override {}
+
+  void framePresented(InputSink&) override { ++frame_; }
+
+  void pumpEvents(InputSink& sink) override {
+    // Actions fall due once `frame_` presentations have happened; frame 0 at start.
+    while (next_ < script_.size() && script_[next_].frame <= frame_) perform(script_[next_++], sink);
+  }
+
+  int messageBox(const MessageBoxRequest& request) override { return request.defaultAnswer; }
+  void beep(UINT) override {}
+  void cursorChanged(int, const RECT*) override {}
+  void waitVerticalBlank() override {}
+
+ private:
+  static void pressWith(InputSink& sink, UINT modifier, UINT key) {
+    sink.keyEvent(modifier, true);
+    sink.keyEvent(key, true);
+    sink.keyEvent(key, false);
+    sink.keyEvent(modifier, false);
+  }
+
+  static void perform(const ScriptAction& a, InputSink& sink) {
+    switch (a.verb) {
+      case ScriptVerb::Down: sink.keyEvent(a.args[0], true); break;
+      case ScriptVerb::Up: sink.keyEvent(a.args[0], false); break;
+      case ScriptVerb::Press:
+        sink.keyEvent(a.args[0], true);
+        sink.keyEvent(a.args[0], false);
+        break;
+      case ScriptVerb::Alt: pressWith(sink, VK_MENU, a.args[0]); break;
+      case ScriptVerb::Ctrl: pressWith(sink, VK_CONTROL, a.args[0]); break;
+      case ScriptVerb::Shift: pressWith(sink, VK_SHIFT, a.args[0]); break;
+      case ScriptVerb::Menu:
+        if (!sink.menuCommand(a.args[0]))
+          std::fprintf(stderr, "key script line %d: no menu item %u to pick\n", a.line, a.args[0]);
+        break;
+      case ScriptVerb::Minimize: sink.systemCommand(SC_MINIMIZE); break;
+      case ScriptVerb::Restore: sink.systemCommand(SC_RESTORE); break;
+      case ScriptVerb::Close: sink.systemCommand(SC_CLOSE); break;
+      case ScriptVerb::Activate: sink.activation(true); break;
+      case ScriptVerb::Deactivate: sink.activation(false); break;
+      case ScriptVerb::Resize: sink.userResize(static_cast<int>(a.args[0]), static_cast<int>(a.args[1])); break;
+      case ScriptVerb::Display: sink.desktopChange(a.args[0], a.args[1], a.args[2]); break;
+      case ScriptVerb::Answer: sink.queueAnswer(static_cast<int>(a.args[0])); break;
+    }
+  }
+
+  std::vector<ScriptAction> script_;
+  DesktopInfo desktop_;
+  size_t next_ = 0;
+  uint32_t frame_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<Backend> createHeadlessBackend(std::vector<ScriptAction> script, const DesktopInfo& desktop) {
+  return std::make_unique<HeadlessBackend>(std::move(script), desktop);
+}
+
+std::unique_ptr<Backend> createHeadlessBackend() { return createHeadlessBackend({}, DesktopInfo{}); }
+
+}  // namespace platform

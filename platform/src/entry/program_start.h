@@ -1,0 +1,16 @@
+// What the program's main() asks of the platform before and after WinMain. Kept free
+// of other includes so that the entry can use it without the platform's internals.
+#pragma once
+
+#include <string>
+
+namespace platform::entry {
+
+// Sets up the machine (VANTREL_MACHINE), the key script (VANTREL_KEYS) and the
+// backend (VANTREL_BACKEND). Returns false with a message for the user in `error`
+// when any of them is malformed.
+bool startProgram(std::string& error);
+// Closes the backend (a real window goes away) after WinMain has returned.
+void endProgram();
+
+}  // namespace platform::entry

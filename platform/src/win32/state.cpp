@@ -1,0 +1,53 @@
+// The one window-manager instance and its reset.
+#include "core/machine_state.h"
+#include "win32/wm.h"
+
+namespace platform::win32 {
+namespace {
+
+std::unique_ptr<State>& stateSlot() {
+  static std::unique_ptr<State> instance;
+  return instance;
+}
+
+void initialise(State& s, std::unique_ptr<Backend> newBackend) {
+  const MachineSpec& machine = currentMachine();
+  s.backend = newBackend ? std::move(newBackend) : createHeadlessBackend();
+  s.desktopMode = {machine.screenWidth, machine.screenHeight, machine.screenDepth};
+  s.cursor = nullptr;
+}
+
+}  // namespace
+
+State& state() {
+  auto& slot = stateSlot();
+  if (!slot) {
+    slot = std::make_unique<State>();
+    initialise(*slot, nullptr);
+    resizeScreen(slot->desktopMode.width, slot->desktopMode.height, slot->desktopMode.bitsPerPixel);
+  }
+  return *slot;
+}
+
+Backend& backend() { return *state().backend; }
+
+void resetState(std::unique_ptr<Backend> newBackend) {
+  bool echo = stateSlot() ? stateSlot()->debugEcho : true;
+  // The old backend goes first so that a real window closes before a new one opens.
+  if (stateSlot()) stateSlot()->backend.reset();
+  stateSlot() = std::make_unique<State>();
+  State& s = *stateSlot();
+  s.debugEcho = echo;
+  initialise(s, std::move(newBackend));
+  resizeScreen(s.desktopMode.width, s.desktopMode.height, s.desktopMode.bitsPerPixel);
+}
+
+uintptr_t newHandleValue() {
+  // Never reused, so a stale handle can never name a newer object; small enough for
+  // the 32-bit command field that RemoveMenu compares submenu handles with.
+  static uintptr_t next = 0x10000;
+  next += 4;
+  return next;
+}
+
+}  // namespace platform::win32

@@ -2,6 +2,7 @@
 // triangles and hands them to the path its mode selects.
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "clear.h"
@@ -10,6 +11,7 @@
 #include "pixel_pipeline.h"
 #include "raster.h"
 #include "reference_path.h"
+#include "tile_queue.h"
 #include "triangle_setup.h"
 
 namespace raster {
@@ -33,22 +35,18 @@ bool overlaps(const Surface& a, const Surface& b) {
   return ra.begin < rb.end && rb.begin < ra.end;
 }
 
-// A copy of a texture taken before a draw that writes into it.
-struct Snapshot {
-  std::vector<uint8_t> bytes;
-  TextureView take(const TextureView& t) {
-    size_t rowBytes = static_cast<size_t>(t.width) * static_cast<size_t>(t.bytesPerTexel);
-    bytes.resize(rowBytes * static_cast<size_t>(t.height));
-    for (int32_t y = 0; y < t.height; ++y) {
-      std::memcpy(bytes.data() + rowBytes * static_cast<size_t>(y), t.bits + static_cast<intptr_t>(y) * t.pitch,
-                  rowBytes);
-    }
-    TextureView copy = t;
-    copy.bits = bytes.data();
-    copy.pitch = static_cast<int32_t>(rowBytes);
-    return copy;
+// Copies a texture into `bytes` (rows packed) and returns a view of the copy.
+TextureView snapshot(const TextureView& t, std::vector<uint8_t>& bytes) {
+  size_t rowBytes = static_cast<size_t>(t.width) * static_cast<size_t>(t.bytesPerTexel);
+  bytes.resize(rowBytes * static_cast<size_t>(t.height));
+  for (int32_t y = 0; y < t.height; ++y) {
+    std::memcpy(bytes.data() + rowBytes * static_cast<size_t>(y), t.bits + static_cast<intptr_t>(y) * t.pitch, rowBytes);
   }
-};
+  TextureView copy = t;
+  copy.bits = bytes.data();
+  copy.pitch = static_cast<int32_t>(rowBytes);
+  return copy;
+}
 
 }  // namespace
 
@@ -60,19 +58,25 @@ struct Rasterizer::Impl {
   Surface depth{};
   Viewport viewport{};
   bool viewportSet = false;
-  Snapshot snapshots[2];
+  std::vector<std::vector<uint8_t>> copies;  // texture snapshots of the draw under way
+  std::unique_ptr<TileQueue> queue;           // FastParallel only
 
   DrawTarget target() const { return makeDrawTarget(colour, depth, viewportSet ? &viewport : nullptr); }
 
   // Textures that share memory with the target are read as they were before the
-  // draw: copied first. Others are read in place.
+  // draw: copied first (after the queued draws that write them). Others are read
+  // in place, so the copy costs nothing when nothing aliases.
   void resolveTextures(const Surface* textures[2], const DrawTarget& t, TextureView out[2]) {
+    copies.clear();
     for (int i = 0; i < 2; ++i) {
       out[i] = makeTextureView(textures != nullptr ? textures[i] : nullptr);
       if (!out[i].valid) continue;
       const Surface& s = *textures[i];
       bool aliased = (t.hasColour && overlaps(s, t.colour)) || (t.hasDepth && overlaps(s, t.depth));
-      if (aliased) out[i] = snapshots[i].take(out[i]);
+      if (!aliased) continue;
+      if (queue != nullptr) queue->execute();
+      copies.emplace_back();
+      out[i] = snapshot(out[i], copies.back());
     }
   }
 
@@ -83,6 +87,11 @@ struct Rasterizer::Impl {
       int n = setupTriangle(state, v, triangles);
       for (int i = 0; i < n; ++i) referenceFillTriangle(d, triangles[i]);
     });
+  }
+
+  TileQueue& tiles() {
+    if (queue == nullptr) queue = std::make_unique<TileQueue>();
+    return *queue;
   }
 
   void drawFast(const State& state, const TextureView textures[2], const DrawTarget& t, const Draw& draw) {
@@ -126,21 +135,33 @@ void Rasterizer::draw(const State& state, const Surface* textures[2], const Draw
     impl_->drawReference(state, views, t, draw);
     return;
   }
-  impl_->drawFast(state, views, t, draw);
+  if (impl_->mode == Mode::Fast) {
+    impl_->drawFast(state, views, t, draw);
+    return;
+  }
+  impl_->tiles().addDraw(state, views, t, draw, impl_->vectorLevel, std::move(impl_->copies));
 }
 
 void Rasterizer::clear(const Rect* rects, uint32_t rectCount, uint32_t flags, uint32_t color, float z,
                        uint32_t stencil) {
   DrawTarget t = impl_->target();
+  if (!t.hasColour || t.clip.empty()) return;
   ClearRequest request{flags, color, z, stencil};
-  ClipRect everything{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX};
-  if (rects == nullptr || rectCount == 0) {
-    clearRect(t, Rect{t.clip.x0, t.clip.y0, t.clip.x1, t.clip.y1}, request, everything);
-    return;
+  Rect whole{t.clip.x0, t.clip.y0, t.clip.x1, t.clip.y1};
+  bool all = rects == nullptr || rectCount == 0;
+  uint32_t count = all ? 1 : rectCount;
+  for (uint32_t i = 0; i < count; ++i) {
+    const Rect& r = all ? whole : rects[i];
+    if (impl_->mode == Mode::FastParallel) {
+      impl_->tiles().addClear(t, r, request);
+    } else {
+      clearRect(t, r, request, ClipRect{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX});
+    }
   }
-  for (uint32_t i = 0; i < rectCount; ++i) clearRect(t, rects[i], request, everything);
 }
 
-void Rasterizer::flush() {}
+void Rasterizer::flush() {
+  if (impl_->queue != nullptr) impl_->queue->execute();
+}
 
 }  // namespace raster

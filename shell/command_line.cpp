@@ -3,7 +3,9 @@
 //
 // Tokens are cut at every space and hyphen, so "-WIDTH=800" and "WIDTH=800" are the
 // same option. A "CAPTURE_DIR=" value that opens with a double quote runs to the
-// next double quote, spaces and hyphens included.
+// next double quote, spaces and hyphens included. So does the option quoted whole,
+// as Windows quotes an argument that holds spaces ("-CAPTURE_DIR=my dir"), with
+// quotes inside it escaped ("-CAPTURE_DIR=\"my-dir\"").
 //
 // Limits: only the first 299 characters of the command line are read. A token that
 // does not end within them is dropped with everything after it (a cut token would
@@ -36,30 +38,65 @@ static void D3DFEUpperCase(char* text) {
   for (; *text; ++text) *text = (char)toupper((unsigned char)*text);
 }
 
-// Whether the token read so far (its first `length` characters) ends with the
-// capture-directory option name, so that a double quote opens a quoted directory.
-static int D3DFEOpensQuotedDirectory(const char* line, size_t start, size_t length) {
-  static const char name[] = "CAPTURE_DIR=";
-  size_t nameLength = sizeof(name) - 1;
-  if (length < nameLength) return 0;
-  const char* tail = line + start + length - nameLength;
-  for (size_t i = 0; i < nameLength; ++i)
-    if (toupper((unsigned char)tail[i]) != name[i]) return 0;
+// One token of the command line: its text is line[start, end). A whole argument in
+// double quotes ("-CAPTURE_DIR=dir with spaces", as Windows quotes an argument
+// that holds spaces) stands in line[rawStart, rawEnd), quotes included.
+struct D3DFETokenSpan {
+  size_t start, end;
+  size_t rawStart, rawEnd;
+  int wholeQuoted;
+};
+
+static const char captureDirName[] = "CAPTURE_DIR=";
+
+static int D3DFEStartsWithNoCase(const char* text, size_t available, const char* prefix) {
+  size_t length = strlen(prefix);
+  if (available < length) return 0;
+  for (size_t i = 0; i < length; ++i)
+    if (toupper((unsigned char)text[i]) != prefix[i]) return 0;
   return 1;
 }
 
-// Finds the next token of line[0, length) from *position. Returns 1 with its start
-// and end (one past its last character), 0 when no token is left.
-static int D3DFENextTokenSpan(const char* line, size_t length, size_t* position, size_t* start, size_t* end) {
+// Whether the token read so far (its first `length` characters) ends with the
+// capture-directory option name, so that a double quote opens a quoted directory.
+static int D3DFEOpensQuotedDirectory(const char* line, size_t start, size_t length) {
+  size_t nameLength = sizeof(captureDirName) - 1;
+  if (length < nameLength) return 0;
+  return D3DFEStartsWithNoCase(line + start + length - nameLength, nameLength, captureDirName);
+}
+
+// A capture-directory option quoted whole: runs to the closing quote; quotes
+// inside it are escaped with a backslash.
+static int D3DFEWholeQuotedSpan(const char* line, size_t length, size_t i, D3DFETokenSpan* span) {
+  size_t start = i + 1;
+  if (start < length && line[start] == '-') ++start;
+  if (line[i] != '"' || !D3DFEStartsWithNoCase(line + start, length - start, captureDirName)) return 0;
+  size_t j = start;
+  while (j < length && line[j] != '"') j += (line[j] == '\\' && j + 1 < length && line[j + 1] == '"') ? 2 : 1;
+  span->rawStart = i;
+  span->start = start;
+  span->end = j;
+  span->rawEnd = j < length ? j + 1 : j;
+  span->wholeQuoted = 1;
+  return 1;
+}
+
+// Finds the next token of line[0, length) from *position. Returns 0 when no token
+// is left.
+static int D3DFENextTokenSpan(const char* line, size_t length, size_t* position, D3DFETokenSpan* span) {
   size_t i = *position;
   while (i < length && D3DFEIsSeparator(line[i])) ++i;
   if (i >= length) {
     *position = length;
     return 0;
   }
-  *start = i;
+  if (D3DFEWholeQuotedSpan(line, length, i, span)) {
+    *position = span->rawEnd;
+    return 1;
+  }
+  span->start = i;
   while (i < length && !D3DFEIsSeparator(line[i])) {
-    if (line[i] == '"' && D3DFEOpensQuotedDirectory(line, *start, i - *start)) {
+    if (line[i] == '"' && D3DFEOpensQuotedDirectory(line, span->start, i - span->start)) {
       ++i;
       while (i < length && line[i] != '"') ++i;
       if (i < length) ++i;  // the closing quote ends the token
@@ -67,7 +104,10 @@ static int D3DFENextTokenSpan(const char* line, size_t length, size_t* position,
     }
     ++i;
   }
-  *end = i;
+  span->end = i;
+  span->rawStart = span->start;
+  span->rawEnd = i;
+  span->wholeQuoted = 0;
   *position = i;
   return 1;
 }
@@ -79,9 +119,10 @@ static size_t D3DFEUsableLength(const char* commandLine, int* cut) {
   *cut = 0;
   if (length <= D3DFE_COMMAND_LINE_MAX) return length;
   *cut = 1;
-  size_t position = 0, start = 0, end = 0, usable = 0;
-  while (D3DFENextTokenSpan(commandLine, length, &position, &start, &end) && end <= D3DFE_COMMAND_LINE_MAX)
-    usable = end;
+  size_t position = 0, usable = 0;
+  D3DFETokenSpan span;
+  while (D3DFENextTokenSpan(commandLine, length, &position, &span) && span.rawEnd <= D3DFE_COMMAND_LINE_MAX)
+    usable = span.rawEnd;
   return usable;
 }
 
@@ -137,13 +178,19 @@ void D3DFEStripShellOptions(const char* commandLine, char* appArguments) {
   appArguments[length] = '\0';
   D3DFEUpperCase(appArguments);
 
-  size_t position = 0, start = 0, end = 0;
+  size_t position = 0;
+  D3DFETokenSpan span;
   char token[D3DFE_TOKEN_SIZE];
   char removal[D3DFE_REMOVAL_SIZE];
-  while (D3DFENextTokenSpan(commandLine, length, &position, &start, &end)) {
-    D3DFECopySpan(token, commandLine, start, end);
+  while (D3DFENextTokenSpan(commandLine, length, &position, &span)) {
+    // A whole quoted option stands in the copy as it was written, quotes included.
+    D3DFECopySpan(token, commandLine, span.wholeQuoted ? span.rawStart : span.start,
+                  span.wholeQuoted ? span.rawEnd : span.end);
     D3DFEUpperCase(token);
-    D3DFERemovalText(token, removal, sizeof(removal));
+    if (span.wholeQuoted)
+      D3DFECopyText(removal, token, sizeof(removal));
+    else
+      D3DFERemovalText(token, removal, sizeof(removal));
     D3DFERemoveText(appArguments, removal);
   }
 }
@@ -235,13 +282,16 @@ static void D3DFEApplyRunOptions(const char* token) {
 // apart), and gets a '/' (which Windows accepts too) unless it already ends with a
 // separator.
 static void D3DFEApplyCaptureDirectory(const char* token, const char* original) {
-  static const char name[] = "CAPTURE_DIR=";
-  if (!strstr(token, name)) return;
-  const char* value = original + sizeof(name) - 1;
+  if (!strstr(token, captureDirName)) return;
+  const char* value = original + sizeof(captureDirName) - 1;
   size_t length = strlen(value);
   if (value[0] == '"') {
     ++value;
     const char* close = strchr(value, '"');
+    length = close ? (size_t)(close - value) : strlen(value);
+  } else if (value[0] == '\\' && value[1] == '"') {  // quoted inside a quoted argument
+    value += 2;
+    const char* close = strstr(value, "\\\"");
     length = close ? (size_t)(close - value) : strlen(value);
   }
   if (length == 0) {
@@ -291,12 +341,13 @@ void D3DFEParseCommandLine(char* commandLine) {
     D3DFEDebugPrint("Tarvex *WARNING* : Command line longer than %d characters: everything from \"%.40s\" on is "
                     "ignored.\n",
                     D3DFE_COMMAND_LINE_MAX, commandLine + length);
-  size_t position = 0, start = 0, end = 0;
+  size_t position = 0;
+  D3DFETokenSpan span;
   char token[D3DFE_TOKEN_SIZE];
   char original[D3DFE_TOKEN_SIZE];
-  while (D3DFENextTokenSpan(commandLine, length, &position, &start, &end)) {
-    D3DFECopySpan(original, commandLine, start, end);
-    D3DFECopySpan(token, commandLine, start, end);
+  while (D3DFENextTokenSpan(commandLine, length, &position, &span)) {
+    D3DFECopySpan(original, commandLine, span.start, span.end);
+    D3DFECopySpan(token, commandLine, span.start, span.end);
     D3DFEUpperCase(token);
     D3DFEApplyToken(token, original);
   }

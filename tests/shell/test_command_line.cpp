@@ -53,6 +53,8 @@ TEST_F(CommandLineTest, ApplicationCopyIsUpperCasedWithoutShellOptions) {
       {"-CAPTURE_DIR=\"c:\\my dir\\\" -x", "-X"},
       {"-capture_dir=shots -x", "-X"},
       {"-XWIDTH=800 y", "-XWIDTH=800 Y"},  // formed as "-WIDTH==800": not in the copy
+      {"\"-CAPTURE_DIR=/a b-c/\" -x", "-X"},
+      {"a \"-CAPTURE_DIR=\\\"/my-dir/\\\"\" b", "A B"},
   };
   for (const StripCase& c : cases) EXPECT_EQ(strip(c.commandLine), c.arguments) << c.commandLine;
 }
@@ -166,6 +168,9 @@ TEST_F(CommandLineTest, CaptureDirectoryKeepsItsCaseAndGetsOneSeparator) {
       {"-CAPTURE_DIR=C:\\Shots\\", "C:\\Shots\\"},
       {"-CAPTURE_DIR=\"my shots/with-hyphen\" -AUTOKILL", "my shots/with-hyphen/"},
       {"-CAPTURE_DIR=\"unclosed dir", "unclosed dir/"},
+      // As the program's entry quotes an argument holding spaces or quotes.
+      {"\"-CAPTURE_DIR=/shots/my dir-2/\" -AUTOKILL", "/shots/my dir-2/"},
+      {"\"-CAPTURE_DIR=\\\"/shots/my-dir\\\"\"", "/shots/my-dir/"},
   };
   for (const DirectoryCase& c : cases) {
     shell.captureDirectory[0] = '\0';

@@ -1,0 +1,54 @@
+#include "backend/sdl/menu_font.h"
+
+#include "win32/font.h"
+
+namespace platform::sdl::menu_font {
+namespace {
+
+constexpr int kSpaceAdvance = 4;
+constexpr int kLetterSpacing = 1;
+
+struct Ink {
+  int first = 0;  // leftmost inked column
+  int width = 0;  // inked columns
+};
+
+Ink inkOf(unsigned char c) {
+  int mask = 0;
+  for (int row = 0; row < win32::font::kGlyphRows; ++row) mask |= win32::font::glyphRow(c, row);
+  if (mask == 0) return {};
+  int first = 0;
+  while (!(mask & (0x10 >> first))) ++first;
+  int last = win32::font::kGlyphColumns - 1;
+  while (!(mask & (0x10 >> last))) --last;
+  return Ink{first, last - first + 1};
+}
+
+}  // namespace
+
+int charWidth(unsigned char c) {
+  Ink ink = inkOf(c);
+  return ink.width == 0 ? kSpaceAdvance : ink.width + kLetterSpacing;
+}
+
+int textWidth(std::string_view text) {
+  int width = 0;
+  for (char c : text) width += charWidth(static_cast<unsigned char>(c));
+  return width > 0 ? width - kLetterSpacing : 0;
+}
+
+int drawText(Canvas& canvas, int x, int y, std::string_view text, uint32_t colour) {
+  for (char ch : text) {
+    auto c = static_cast<unsigned char>(ch);
+    Ink ink = inkOf(c);
+    for (int row = 0; row < win32::font::kGlyphRows; ++row) {
+      uint8_t bits = win32::font::glyphRow(c, row);
+      for (int col = 0; col < ink.width; ++col)
+        if (bits & (0x10 >> (ink.first + col))) canvas.put(x + col, y + row, colour);
+    }
+    x += charWidth(c);
+  }
+  return x;
+}
+
+}  // namespace platform::sdl::menu_font

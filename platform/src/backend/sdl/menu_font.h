@@ -1,0 +1,19 @@
+// The menus' text: the window manager's 5 x 7 glyphs at their own size, spaced by
+// their inked width so that "Devices" reads as a word and not as a row of cells.
+#pragma once
+
+#include <string_view>
+
+#include "backend/sdl/canvas.h"
+
+namespace platform::sdl::menu_font {
+
+constexpr int kAscent = 7;  // glyph rows; the baseline lies under the last one
+constexpr int kUnderlineGap = 1;
+
+int charWidth(unsigned char c);  // advance, spacing included
+int textWidth(std::string_view text);
+// Draws `text` with its top-left at (x, y); returns the x after it.
+int drawText(Canvas& canvas, int x, int y, std::string_view text, uint32_t colour);
+
+}  // namespace platform::sdl::menu_font

@@ -1,0 +1,31 @@
+// Where the picture goes on the real screen: a display mode's picture scaled to fill
+// the screen with its aspect kept (black bars on the other sides), and the way back
+// from a point on the screen to a pixel of the picture.
+#pragma once
+
+#include <cstdint>
+
+namespace platform::sdl {
+
+struct FitRect {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+};
+
+// The largest rectangle of the picture's aspect inside `outWidth` x `outHeight`,
+// centred. When a whole-number scale fills it within one pixel, that scale is used
+// exactly, so the picture stays sharp. Empty for an empty picture or screen.
+FitRect fitPicture(uint32_t pictureWidth, uint32_t pictureHeight, int outWidth, int outHeight);
+// Whether `fit` shows the picture at a whole-number scale (sampling by nearest pixel
+// then loses nothing).
+bool wholeScale(const FitRect& fit, uint32_t pictureWidth, uint32_t pictureHeight);
+// The picture pixel under screen point (x, y), clamped into the picture.
+void screenToPicture(const FitRect& fit, uint32_t pictureWidth, uint32_t pictureHeight, int x, int y, int* px,
+                     int* py);
+// The whole-number factor by which a HiDPI drawable outgrows its window (1 on an
+// ordinary screen): what the menu bar is drawn at so that its text stays crisp.
+int pixelScale(int windowWidth, int drawableWidth);
+
+}  // namespace platform::sdl

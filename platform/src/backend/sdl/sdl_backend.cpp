@@ -1,0 +1,271 @@
+#include "backend/sdl/sdl_backend.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "backend/sdl/menu_layout.h"
+#include "backend/sdl/message_box.h"
+#include "backend/sdl/sdl_backend_impl.h"
+#include "platform/resources.h"
+
+namespace platform {
+
+std::unique_ptr<Backend> createSdlBackend(std::string& error) {
+  // A full-screen picture must not vanish when a message box takes the focus; and
+  // closing the window is the program's business (SC_CLOSE), not SDL's.
+  SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+  SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    error = std::string("cannot open the display: ") + SDL_GetError();
+    return nullptr;
+  }
+  SDL_DisplayMode mode{};
+  if (SDL_GetDesktopDisplayMode(0, &mode) != 0) {
+    error = std::string("cannot read the display's mode: ") + SDL_GetError();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return nullptr;
+  }
+  DesktopInfo native;
+  native.width = static_cast<uint32_t>(std::max(mode.w, 1));
+  native.height = static_cast<uint32_t>(std::max(mode.h, 1));
+  // A 24-bit X visual keeps its pixels in 32-bit words: that is a 32-bit desktop.
+  native.bitsPerPixel = SDL_BYTESPERPIXEL(mode.format) == 4 ? 32 : SDL_BITSPERPIXEL(mode.format);
+  native.refreshRate = mode.refresh_rate > 0 ? static_cast<uint32_t>(mode.refresh_rate) : 60;
+
+  SDL_Window* window = SDL_CreateWindow("Tarvex", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 640, 480,
+                                        SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_RESIZABLE);
+  if (!window) {
+    error = std::string("cannot create a window: ") + SDL_GetError();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return nullptr;
+  }
+  SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+  if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+  if (!renderer) {
+    error = std::string("cannot draw into the window: ") + SDL_GetError();
+    SDL_DestroyWindow(window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return nullptr;
+  }
+  return std::make_unique<sdl::SdlBackend>(window, renderer, native);
+}
+
+}  // namespace platform
+
+namespace platform::sdl {
+
+using namespace menu_metrics;
+
+SdlBackend::SdlBackend(SDL_Window* window, SDL_Renderer* renderer, const DesktopInfo& native)
+    : window_(window), renderer_(renderer), native_(native), tracker_(*this) {
+  modeWidth_ = native.width;
+  modeHeight_ = native.height;
+  modeBits_ = native.bitsPerPixel;
+  vblank_.setRefreshRate(native.refreshRate);
+  SDL_RendererInfo info{};
+  SDL_GetRendererInfo(renderer_, &info);
+  const bool swapWaits = (info.flags & SDL_RENDERER_ACCELERATED) && (info.flags & SDL_RENDERER_PRESENTVSYNC);
+  vblank_.setSwapWaits(swapWaits);
+  vsyncOn_ = swapWaits;
+  // Key messages carry virtual-key codes; characters come from TranslateMessage.
+  SDL_StopTextInput();
+}
+
+SdlBackend::~SdlBackend() {
+  if (picture_) SDL_DestroyTexture(picture_);
+  if (menuTexture_) SDL_DestroyTexture(menuTexture_);
+  SDL_DestroyRenderer(renderer_);
+  SDL_DestroyWindow(window_);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+// ---- the display -----------------------------------------------------------
+
+bool SdlBackend::setDisplayMode(uint32_t width, uint32_t height, uint32_t bitsPerPixel) {
+  // The real display keeps its mode: a display mode is shown scaled to fill it.
+  modeWidth_ = width;
+  modeHeight_ = height;
+  modeBits_ = bitsPerPixel;
+  return true;
+}
+
+void SdlBackend::setExclusiveWindow(HWND window) {
+  if (window == exclusive_) return;
+  tracker_.cancel();
+  exclusive_ = window;
+  SDL_SetWindowFullscreen(window_, window ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  updateResizable();
+  if (!window) applyGeometry();  // back where the window manager has it
+  menuDirty_ = true;
+  applyCursor();
+}
+
+// ---- the main window -------------------------------------------------------
+
+int SdlBackend::barPixels() const {
+  if (!view_.menu || view_.menuBarRect.bottom <= view_.menuBarRect.top) return 0;
+  return kBarHeight * menuScale_;
+}
+
+void SdlBackend::windowChanged(const WindowView& view) {
+  if (!hwnd_ && view.visible) hwnd_ = view.window;  // the first window shown is the program's
+  if (view.window != hwnd_) return;
+  const bool menuChanged = view.menu != view_.menu;
+  if (view.title != view_.title || !shown_) SDL_SetWindowTitle(window_, view.title.c_str());
+  if (view.icon != icon_) applyIcon(view.icon);
+  view_ = view;
+  if (menuChanged)
+    tracker_.setMenu(view.menu);
+  else
+    tracker_.refresh();
+  menuDirty_ = true;
+
+  if (!view.visible) {
+    if (shown_) SDL_HideWindow(window_);
+    shown_ = false;
+    return;
+  }
+  if (!shown_) {
+    applyGeometry();
+    SDL_ShowWindow(window_);
+    shown_ = true;
+    updateResizable();
+  }
+  const bool realMinimized = (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED) != 0;
+  if (view.minimized && !realMinimized) SDL_MinimizeWindow(window_);
+  if (!view.minimized && realMinimized) SDL_RestoreWindow(window_);
+  if (!view.minimized) applyGeometry();
+}
+
+void SdlBackend::windowDestroyed(HWND window) {
+  if (window != hwnd_) return;
+  tracker_.setMenu(nullptr);
+  SDL_HideWindow(window_);
+  hwnd_ = nullptr;
+  shown_ = false;
+  view_ = WindowView{};
+}
+
+void SdlBackend::applyGeometry() {
+  if (!hwnd_ || fullScreen() || view_.minimized) return;
+  int windowW = 0, windowH = 0, drawableW = 0, drawableH = 0;
+  SDL_GetWindowSize(window_, &windowW, &windowH);
+  SDL_GetRendererOutputSize(renderer_, &drawableW, &drawableH);
+  hidpi_ = windowW > 0 && drawableW > 0 ? static_cast<float>(drawableW) / static_cast<float>(windowW) : 1.0f;
+  menuScale_ = pixelScale(windowW, drawableW);
+
+  // The client area keeps its pixel size: on a HiDPI screen the window is made
+  // smaller in the desktop's units so that each picture pixel is one screen pixel.
+  const int clientW = view_.clientRect.right - view_.clientRect.left;
+  const int clientH = view_.clientRect.bottom - view_.clientRect.top;
+  const int wantW = static_cast<int>(std::ceil(static_cast<float>(clientW) / hidpi_));
+  const int wantH = static_cast<int>(std::ceil(static_cast<float>(clientH + barPixels()) / hidpi_));
+  if (wantW > 0 && wantH > 0 && (wantW != windowW || wantH != windowH)) SDL_SetWindowSize(window_, wantW, wantH);
+
+  const int barUnits = static_cast<int>(std::lround(static_cast<float>(barPixels()) / hidpi_));
+  int x = 0, y = 0;
+  SDL_GetWindowPosition(window_, &x, &y);
+  const int wantX = view_.clientRect.left;
+  const int wantY = view_.clientRect.top - barUnits;
+  if (x != wantX || y != wantY) SDL_SetWindowPosition(window_, wantX, wantY);
+  tracker_.setArea(clientW / menuScale_, (clientH + barPixels()) / menuScale_);
+}
+
+void SdlBackend::updateResizable() {
+  const LONG style = hwnd_ ? GetWindowLongA(hwnd_, GWL_STYLE) : 0;
+  const bool sizable = !fullScreen() && (style & WS_THICKFRAME);
+  SDL_SetWindowResizable(window_, sizable ? SDL_TRUE : SDL_FALSE);
+}
+
+void SdlBackend::applyIcon(HICON icon) {
+  icon_ = icon;
+  if (!icon) return;
+  // Icons are handed out by LoadIconA for resource numbers; find the one this is.
+  HINSTANCE module = GetModuleHandleA(nullptr);
+  for (int id = 1; id < 0x8000; ++id) {
+    if (!resources::hasIcon(id) || LoadIconA(module, MAKEINTRESOURCEA(id)) != icon) continue;
+    resources::Blob image;
+    if (!resources::iconImage(id, &image) || !image.data) return;
+    SDL_RWops* stream = SDL_RWFromConstMem(image.data, static_cast<int>(image.size));
+    if (SDL_Surface* surface = stream ? SDL_LoadBMP_RW(stream, 1) : nullptr) {
+      SDL_SetWindowIcon(window_, surface);
+      SDL_FreeSurface(surface);
+    }
+    return;
+  }
+}
+
+// ---- cursor, boxes, pacing -------------------------------------------------
+
+void SdlBackend::cursorChanged(int displayCount, const RECT* clip) {
+  cursorCount_ = displayCount;
+  clipped_ = clip != nullptr;
+  if (clip) clip_ = *clip;
+  applyCursor();
+}
+
+void SdlBackend::applyCursor() {
+  // The menus need the pointer whatever the program asked for.
+  const bool visible = cursorCount_ >= 0 || tracker_.active();
+  SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
+  if (!clipped_ || tracker_.active() || !shown_) {
+    SDL_SetWindowMouseRect(window_, nullptr);
+    return;
+  }
+  int outW = 0, outH = 0;
+  SDL_GetRendererOutputSize(renderer_, &outW, &outH);
+  SDL_Rect area{};
+  if (fullScreen()) {
+    FitRect fit = fullScreenFit();
+    const double sx = modeWidth_ ? static_cast<double>(fit.width) / modeWidth_ : 1.0;
+    const double sy = modeHeight_ ? static_cast<double>(fit.height) / modeHeight_ : 1.0;
+    area = SDL_Rect{fit.x + static_cast<int>(clip_.left * sx), fit.y + static_cast<int>(clip_.top * sy),
+                    static_cast<int>((clip_.right - clip_.left) * sx), static_cast<int>((clip_.bottom - clip_.top) * sy)};
+  } else {
+    area = SDL_Rect{clip_.left - view_.clientRect.left, clip_.top - view_.clientRect.top + barPixels(),
+                    clip_.right - clip_.left, clip_.bottom - clip_.top};
+  }
+  // Window units, as SDL takes them.
+  area.x = static_cast<int>(static_cast<float>(area.x) / hidpi_);
+  area.y = static_cast<int>(static_cast<float>(area.y) / hidpi_);
+  area.w = std::max(1, static_cast<int>(static_cast<float>(area.w) / hidpi_));
+  area.h = std::max(1, static_cast<int>(static_cast<float>(area.h) / hidpi_));
+  SDL_SetWindowMouseRect(window_, &area);
+}
+
+int SdlBackend::messageBox(const MessageBoxRequest& request) {
+  tracker_.cancel();
+  int answer = showMessageBox(shown_ ? window_ : nullptr, request);
+  // The box took the keyboard; keys it swallowed must not stay down for the program.
+  SDL_PumpEvents();
+  return answer;
+}
+
+void SdlBackend::waitVerticalBlank() { vblank_.wait(); }
+
+// ---- what the menu tells the window ---------------------------------------
+
+void SdlBackend::enterMenuLoop(HMENU bar) {
+  if (!hwnd_) return;
+  SendMessageA(hwnd_, WM_ENTERMENULOOP, FALSE, 0);
+  if (IsWindow(hwnd_)) SendMessageA(hwnd_, WM_INITMENU, reinterpret_cast<WPARAM>(bar), 0);
+  applyCursor();
+}
+
+void SdlBackend::initPopup(HMENU popup, int position) {
+  if (hwnd_) SendMessageA(hwnd_, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(popup), MAKELPARAM(position, FALSE));
+}
+
+void SdlBackend::exitMenuLoop() {
+  if (hwnd_ && IsWindow(hwnd_)) SendMessageA(hwnd_, WM_EXITMENULOOP, FALSE, 0);
+  menuDirty_ = true;
+  applyCursor();
+}
+
+void SdlBackend::command(UINT id) {
+  // Posted, as Windows does once the menu has closed.
+  if (hwnd_ && IsWindow(hwnd_)) PostMessageA(hwnd_, WM_COMMAND, MAKEWPARAM(id, 0), 0);
+}
+
+}  // namespace platform::sdl

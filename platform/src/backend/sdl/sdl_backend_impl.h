@@ -1,0 +1,108 @@
+// The sdl backend's one state record and the operations its files share:
+// sdl_backend.cpp follows the window manager's main window, sdl_present.cpp draws
+// the screen and the menu layer, sdl_input.cpp turns SDL's events into the user's
+// input.
+#pragma once
+
+#include <SDL.h>
+
+#include <vector>
+
+#include "backend/backend.h"
+#include "backend/sdl/canvas.h"
+#include "backend/sdl/menu_tracker.h"
+#include "backend/sdl/screen_fit.h"
+#include "backend/sdl/vertical_blank.h"
+
+namespace platform::sdl {
+
+class SdlBackend final : public Backend, private MenuHost {
+ public:
+  SdlBackend(SDL_Window* window, SDL_Renderer* renderer, const DesktopInfo& native);
+  ~SdlBackend() override;
+  SdlBackend(const SdlBackend&) = delete;
+  SdlBackend& operator=(const SdlBackend&) = delete;
+
+  const char* name() const override { return "sdl"; }
+  DesktopInfo nativeDesktop() const override { return native_; }
+  bool setDisplayMode(uint32_t width, uint32_t height, uint32_t bitsPerPixel) override;
+  void setExclusiveWindow(HWND window) override;
+  void windowChanged(const WindowView& view) override;
+  void windowDestroyed(HWND window) override;
+  void present(const desktop::ScreenMemory& screen) override;
+  void framePresented(InputSink&) override {}
+  void pumpEvents(InputSink& sink) override;
+  int messageBox(const MessageBoxRequest& request) override;
+  void beep(UINT) override {}
+  void cursorChanged(int displayCount, const RECT* clip) override;
+  void waitVerticalBlank() override;
+
+ private:
+  // ---- window (sdl_backend.cpp) ----
+  bool fullScreen() const { return exclusive_ != nullptr; }
+  int barPixels() const;  // menu bar height in drawable pixels (0 without a bar)
+  void applyGeometry();
+  void applyIcon(HICON icon);
+  void applyCursor();
+  void updateResizable();
+
+  // ---- drawing (sdl_present.cpp) ----
+  void redraw();
+  void drawWindowed(const desktop::ScreenMemory& screen, int outWidth, int outHeight);
+  void drawFullScreen(const desktop::ScreenMemory& screen, int outWidth, int outHeight);
+  bool uploadPicture(const desktop::ScreenMemory& screen, const RECT& source);
+  void drawMenuLayer(int outWidth, int outHeight, bool withBar);
+  FitRect fullScreenFit() const;
+
+  // ---- input (sdl_input.cpp) ----
+  void handleEvent(const SDL_Event& event, InputSink& sink);
+  void handleWindowEvent(const SDL_WindowEvent& event, InputSink& sink);
+  void handleKey(const SDL_KeyboardEvent& event, InputSink& sink);
+  void handleMouseMotion(int x, int y, InputSink& sink);
+  void handleMouseButton(const SDL_MouseButtonEvent& event, InputSink& sink);
+  bool toMenu(int x, int y, int* mx, int* my) const;
+  bool toScreen(int x, int y, POINT* screen) const;
+  void userMoved(int x, int y);
+
+  // ---- MenuHost ----
+  void enterMenuLoop(HMENU bar) override;
+  void initPopup(HMENU popup, int position) override;
+  void exitMenuLoop() override;
+  void command(UINT id) override;
+
+  SDL_Window* window_;
+  SDL_Renderer* renderer_;
+  DesktopInfo native_;
+  SDL_Texture* picture_ = nullptr;
+  int pictureWidth_ = 0;
+  int pictureHeight_ = 0;
+  SDL_Texture* menuTexture_ = nullptr;
+  int menuTextureWidth_ = 0;
+  int menuTextureHeight_ = 0;
+  std::vector<uint32_t> rowBuffer_;
+
+  HWND hwnd_ = nullptr;
+  WindowView view_;
+  bool shown_ = false;
+  HWND exclusive_ = nullptr;
+  uint32_t modeWidth_ = 0;
+  uint32_t modeHeight_ = 0;
+  uint32_t modeBits_ = 32;
+  HICON icon_ = nullptr;
+  float hidpi_ = 1.0f;  // drawable pixels per window unit
+  int menuScale_ = 1;
+
+  MenuTracker tracker_;
+  Canvas menuCanvas_;
+  bool menuDirty_ = true;
+  bool altAlone_ = false;
+
+  int cursorCount_ = 0;
+  bool clipped_ = false;
+  RECT clip_{};
+
+  VerticalBlank vblank_;
+  bool vsyncOn_ = false;
+};
+
+}  // namespace platform::sdl

@@ -1,0 +1,131 @@
+// Drawing the window: the screen memory under the client area at one screen pixel
+// per pixel (or, in full screen, the whole display mode scaled to fill the screen),
+// then the menu layer over it. Only the shown part of the screen is converted and
+// uploaded, so the copy costs one client area per frame.
+#include <algorithm>
+
+#include "backend/sdl/menu_painter.h"
+#include "backend/sdl/pixel_convert.h"
+#include "backend/sdl/sdl_backend_impl.h"
+#include "core/desktop.h"
+
+namespace platform::sdl {
+
+using namespace menu_metrics;
+
+void SdlBackend::present(const desktop::ScreenMemory&) {
+  const bool waited = vblank_.takePresentRequest();
+  if (waited != vsyncOn_ && SDL_RenderSetVSync(renderer_, waited ? 1 : 0) == 0) vsyncOn_ = waited;
+  redraw();
+  vblank_.presented(waited && vsyncOn_);
+}
+
+FitRect SdlBackend::fullScreenFit() const {
+  int outW = 0, outH = 0;
+  SDL_GetRendererOutputSize(renderer_, &outW, &outH);
+  return fitPicture(modeWidth_, modeHeight_, outW, outH);
+}
+
+void SdlBackend::redraw() {
+  if (!shown_ || view_.minimized) return;
+  int outW = 0, outH = 0;
+  if (SDL_GetRendererOutputSize(renderer_, &outW, &outH) != 0 || outW <= 0 || outH <= 0) return;
+  const desktop::ScreenMemory& screen = desktop::screen();
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  if (fullScreen())
+    drawFullScreen(screen, outW, outH);
+  else
+    drawWindowed(screen, outW, outH);
+  SDL_RenderPresent(renderer_);
+}
+
+bool SdlBackend::uploadPicture(const desktop::ScreenMemory& screen, const RECT& source) {
+  const int width = source.right - source.left;
+  const int height = source.bottom - source.top;
+  if (width <= 0 || height <= 0 || screen.bytes.empty()) return false;
+  if (!picture_ || width > pictureWidth_ || height > pictureHeight_) {
+    if (picture_) SDL_DestroyTexture(picture_);
+    pictureWidth_ = std::max(width, pictureWidth_);
+    pictureHeight_ = std::max(height, pictureHeight_);
+    picture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, pictureWidth_,
+                                 pictureHeight_);
+    if (!picture_) return false;
+  }
+  void* pixels = nullptr;
+  int pitch = 0;
+  SDL_Rect area{0, 0, width, height};
+  if (SDL_LockTexture(picture_, &area, &pixels, &pitch) != 0) return false;
+  const uint32_t bytesPerPixel = screen.bitsPerPixel / 8;
+  for (int row = 0; row < height; ++row) {
+    const uint8_t* from = screen.bytes.data() + static_cast<size_t>(source.top + row) * screen.pitch +
+                          static_cast<size_t>(source.left) * bytesPerPixel;
+    auto* to = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + static_cast<ptrdiff_t>(row) * pitch);
+    convertRowToXrgb(from, screen.bitsPerPixel, to, static_cast<uint32_t>(width));
+  }
+  SDL_UnlockTexture(picture_);
+  return true;
+}
+
+void SdlBackend::drawWindowed(const desktop::ScreenMemory& screen, int outW, int outH) {
+  const int bar = barPixels();
+  // The part of the client area that lies on the desktop; the rest stays black.
+  RECT visible{std::max<LONG>(view_.clientRect.left, 0), std::max<LONG>(view_.clientRect.top, 0),
+               std::min<LONG>(view_.clientRect.right, static_cast<LONG>(screen.width)),
+               std::min<LONG>(view_.clientRect.bottom, static_cast<LONG>(screen.height))};
+  if (uploadPicture(screen, visible)) {
+    const int width = visible.right - visible.left;
+    const int height = visible.bottom - visible.top;
+    SDL_Rect from{0, 0, width, height};
+    SDL_Rect to{visible.left - view_.clientRect.left, bar + visible.top - view_.clientRect.top, width, height};
+    SDL_RenderCopy(renderer_, picture_, &from, &to);
+  }
+  if (bar > 0 || tracker_.active()) drawMenuLayer(outW, outH, bar > 0);
+}
+
+void SdlBackend::drawFullScreen(const desktop::ScreenMemory& screen, int outW, int outH) {
+  RECT whole{0, 0, static_cast<LONG>(screen.width), static_cast<LONG>(screen.height)};
+  FitRect fit = fitPicture(screen.width, screen.height, outW, outH);
+  if (uploadPicture(screen, whole)) {
+    SDL_SetTextureScaleMode(picture_,
+                            wholeScale(fit, screen.width, screen.height) ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+    SDL_Rect from{0, 0, static_cast<int>(screen.width), static_cast<int>(screen.height)};
+    SDL_Rect to{fit.x, fit.y, fit.width, fit.height};
+    SDL_RenderCopy(renderer_, picture_, &from, &to);
+  }
+  // The menu bar shows over the picture only while the menu is in use.
+  if (tracker_.active()) drawMenuLayer(outW, outH, true);
+}
+
+void SdlBackend::drawMenuLayer(int outW, int outH, bool withBar) {
+  const int width = std::max(outW / menuScale_, 1);
+  const int height = std::max(outH / menuScale_, 1);
+  if (width != menuCanvas_.width || height != menuCanvas_.height) {
+    menuCanvas_.resize(width, height);
+    menuDirty_ = true;
+  }
+  if (!menuTexture_ || width != menuTextureWidth_ || height != menuTextureHeight_) {
+    if (menuTexture_) SDL_DestroyTexture(menuTexture_);
+    menuTexture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
+    if (!menuTexture_) return;
+    SDL_SetTextureBlendMode(menuTexture_, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(menuTexture_, SDL_ScaleModeNearest);
+    menuTextureWidth_ = width;
+    menuTextureHeight_ = height;
+    menuDirty_ = true;
+  }
+  if (menuDirty_) {
+    menuCanvas_.clear(0);
+    if (withBar) paintMenuBar(menuCanvas_, tracker_);
+    paintPopups(menuCanvas_, tracker_);
+    SDL_UpdateTexture(menuTexture_, nullptr, menuCanvas_.pixels.data(), width * 4);
+    menuDirty_ = false;
+  }
+  // Without a popup only the bar is drawn, so a frame does not blend the whole window.
+  const int rows = tracker_.popupOpen() ? height : std::min(kBarHeight, height);
+  SDL_Rect from{0, 0, width, rows};
+  SDL_Rect to{0, 0, width * menuScale_, rows * menuScale_};
+  SDL_RenderCopy(renderer_, menuTexture_, &from, &to);
+}
+
+}  // namespace platform::sdl

@@ -68,19 +68,46 @@ struct V {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(p), packed);
   }
 
-  static I offsets(int32_t pitch, I x, I y, int shift) {
-    return _mm256_add_epi32(_mm256_mullo_epi32(y, _mm256_set1_epi32(pitch)), _mm256_slli_epi32(x, shift));
+  static constexpr bool kHasWindow = true;
+  static I xorI(I a, I b) { return _mm256_xor_si256(a, b); }
+  static I mulHigh16(I a, I b) { return _mm256_mulhi_epu16(a, b); }
+  static I floorToInt(F a) { return _mm256_cvttps_epi32(_mm256_floor_ps(a)); }
+  static int32_t firstLane(I a) { return _mm_cvtsi128_si32(_mm256_castsi256_si128(a)); }
+  static int32_t lastLane(I a) { return _mm256_extract_epi32(a, 7); }
+  static I broadcastFirst(I a) { return _mm256_broadcastd_epi32(_mm256_castsi256_si128(a)); }
+  static bool noBitsOutside(I a, int32_t allowed) { return _mm256_testz_si256(a, _mm256_set1_epi32(~allowed)) != 0; }
+  // Sixteen texels from p as two vectors of eight (16-bit texels zero-extended).
+  template <int Bytes>
+  static void loadWindow(const uint8_t* p, I& lo, I& hi) {
+    if constexpr (Bytes == 4) {
+      lo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+      hi = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
+    } else {
+      lo = _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+      hi = _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16)));
+    }
   }
-  static I gather32(const uint8_t* base, int32_t pitch, I x, I y) {
-    return _mm256_i32gather_epi32(reinterpret_cast<const int*>(base), offsets(pitch, x, y, 2), 1);
+  // Window element idx (0..15) per lane; bit 3 of idx picks the half.
+  static I permuteWindow(I lo, I hi, I idx) {
+    __m256 fromLo = _mm256_castsi256_ps(_mm256_permutevar8x32_epi32(lo, idx));
+    __m256 fromHi = _mm256_castsi256_ps(_mm256_permutevar8x32_epi32(hi, idx));
+    return _mm256_castps_si256(_mm256_blendv_ps(fromLo, fromHi, _mm256_castsi256_ps(_mm256_slli_epi32(idx, 28))));
   }
-  // Reads the aligned 32-bit word holding each texel and shifts the texel down;
-  // avx2ReadsTexture makes sure that word lies inside the texture.
-  static I gather16(const uint8_t* base, int32_t pitch, I x, I y) {
-    I at = offsets(pitch, x, y, 1);
-    I word = _mm256_i32gather_epi32(reinterpret_cast<const int*>(base), _mm256_andnot_si256(_mm256_set1_epi32(3), at), 1);
-    I shift = _mm256_slli_epi32(_mm256_and_si256(at, _mm256_set1_epi32(2)), 3);
-    return _mm256_and_si256(_mm256_srlv_epi32(word, shift), _mm256_set1_epi32(0xFFFF));
+
+  static I rowOffsets(I y, int32_t pitch) { return _mm256_mullo_epi32(y, _mm256_set1_epi32(pitch)); }
+  // 16-bit texels: reads the aligned 32-bit word holding each texel and shifts
+  // the texel down; avx2ReadsTexture makes sure that word lies inside the texture.
+  template <int Bytes>
+  static I gather(const uint8_t* base, I rowOffsets, I x) {
+    if constexpr (Bytes == 4) {
+      I at = _mm256_add_epi32(rowOffsets, _mm256_slli_epi32(x, 2));
+      return _mm256_i32gather_epi32(reinterpret_cast<const int*>(base), at, 1);
+    } else {
+      I at = _mm256_add_epi32(rowOffsets, _mm256_slli_epi32(x, 1));
+      I word = _mm256_i32gather_epi32(reinterpret_cast<const int*>(base), _mm256_andnot_si256(_mm256_set1_epi32(3), at), 1);
+      I shift = _mm256_slli_epi32(_mm256_and_si256(at, _mm256_set1_epi32(2)), 3);
+      return _mm256_and_si256(_mm256_srlv_epi32(word, shift), _mm256_set1_epi32(0xFFFF));
+    }
   }
 };
 

@@ -12,6 +12,8 @@
 // Expects, in the including scope: raster's types (vector_kernels.h), and a
 // struct V with the lane operations used below.
 
+#define RASTER_LANES [[gnu::always_inline]] inline
+
 template <TexelKind K>
 constexpr int texelBytes() {
   return K == TexelKind::Argb8888 ? 4 : 2;
@@ -19,7 +21,7 @@ constexpr int texelBytes() {
 
 // Stored texels to ARGB8888, widening narrow channels by bit replication.
 template <TexelKind K>
-typename V::I decodeTexels(typename V::I raw, typename V::I alphaOr) {
+RASTER_LANES typename V::I decodeTexels(typename V::I raw, typename V::I alphaOr) {
   using I = typename V::I;
   if constexpr (K == TexelKind::Argb8888) {
     return V::orI(raw, alphaOr);
@@ -52,58 +54,95 @@ typename V::I decodeTexels(typename V::I raw, typename V::I alphaOr) {
   }
 }
 
-template <TexelKind K>
-typename V::I fetchTexels(const KernelParams& k, typename V::I x, typename V::I y) {
-  if constexpr (texelBytes<K>() == 4) return V::gather32(k.texels, k.texPitch, x, y);
-  else return V::gather16(k.texels, k.texPitch, x, y);
-}
-
 // floor(clamp(s)) as floorToInt(clampTexelCoord(s)).
-inline typename V::I floorClamped(typename V::F s) {
-  using I = typename V::I;
-  typename V::F c = V::minF(V::maxF(s, V::splatF(-kTexelCoordLimit)), V::splatF(kTexelCoordLimit));
-  I t = V::truncate(c);
-  return V::addI(t, V::gtF(V::toFloat(t), c));  // the mask is -1 where truncation rounded up
+RASTER_LANES typename V::I floorClamped(typename V::F s) {
+  return V::floorToInt(V::minF(V::maxF(s, V::splatF(-kTexelCoordLimit)), V::splatF(kTexelCoordLimit)));
 }
 
 // Wrap (power of two) or clamp, as addressTexel does for those modes.
-inline typename V::I addressLanes(typename V::I i, typename V::I wrapMask, typename V::I maxIndex) {
+RASTER_LANES typename V::I addressLanes(typename V::I i, typename V::I wrapMask, typename V::I maxIndex) {
   return V::minI(V::maxI(V::andI(i, wrapMask), V::zero()), maxIndex);
 }
 
 // One bilinear step on two channels held in the 16-bit halves of each lane, as
 // lerp256: (a * (256 - w) + b * w + 128) >> 8.
-inline typename V::I lerpPairs(typename V::I a, typename V::I b, typename V::I w, typename V::I inverseW) {
+RASTER_LANES typename V::I lerpPairs(typename V::I a, typename V::I b, typename V::I w, typename V::I inverseW) {
   typename V::I sum = V::add16(V::mul16(a, inverseW), V::mul16(b, w));
   return V::srli16(V::add16(sum, V::splat(0x00800080)), 8);
 }
 
-// mul255 on two channels per lane: t = a * b + 128; (t + (t >> 8)) >> 8.
-inline typename V::I mulDiv255Pairs(typename V::I a, typename V::I b) {
+// mul255 on two channels per lane. With t = a * b + 128, (t + (t >> 8)) >> 8 is
+// (t * 257) >> 16 for every 16-bit t: one high multiply.
+RASTER_LANES typename V::I mulDiv255Pairs(typename V::I a, typename V::I b) {
   typename V::I t = V::add16(V::mul16(a, b), V::splat(0x00800080));
-  return V::srli16(V::add16(t, V::srli16(t, 8)), 8);
+  return V::mulHigh16(t, V::splat(0x01010101));
 }
 
-// Texture colour as red/blue and alpha/green pairs (0x00RR00BB, 0x00AA00GG).
+// A colour as red/blue and alpha/green pairs (0x00RR00BB, 0x00AA00GG).
 struct ChannelPairs {
   typename V::I rb, ag;
 };
 
-inline ChannelPairs splitPairs(typename V::I argb) {
+RASTER_LANES ChannelPairs splitPairs(typename V::I argb) {
   typename V::I m = V::splat(0x00FF00FF);
   return {V::andI(argb, m), V::andI(V::srli(argb, 8), m)};
 }
 
+// The stored texels at (x, y) per lane. When the lanes of both rows fall inside
+// 16 texels of one row each (magnified or 1:1 texturing, most of the time), two
+// loads and a permute per row replace the gathers; the texels are the same.
+template <TexelKind K, bool Bilinear>
+RASTER_LANES void fetchTexels(const KernelParams& k, typename V::I x0, typename V::I x1, typename V::I y0,
+                              typename V::I y1, typename V::I out[4]) {
+  using I = typename V::I;
+  constexpr int bytes = texelBytes<K>();
+  if constexpr (V::kHasWindow) {
+    if (k.texWidth >= 16) {
+      int32_t first = V::firstLane(x0), last = V::lastLane(x0);
+      int32_t start = first < last ? first : last;
+      start = start < 0 ? 0 : (start > k.texWidth - 16 ? k.texWidth - 16 : start);
+      I base = V::splat(start);
+      I d0 = V::subI(x0, base), d1 = Bilinear ? V::subI(x1, base) : d0;
+      I rows = V::xorI(y0, V::broadcastFirst(y0));
+      if constexpr (Bilinear) rows = V::orI(rows, V::xorI(y1, V::broadcastFirst(y1)));
+      if (V::noBitsOutside(V::orI(d0, d1), 15) && V::noBitsOutside(rows, 0)) {
+        const uint8_t* row0 = k.texels + static_cast<intptr_t>(V::firstLane(y0)) * k.texPitch + start * bytes;
+        I lo, hi;
+        V::template loadWindow<bytes>(row0, lo, hi);
+        out[0] = V::permuteWindow(lo, hi, d0);
+        if constexpr (Bilinear) {
+          out[1] = V::permuteWindow(lo, hi, d1);
+          const uint8_t* row1 = k.texels + static_cast<intptr_t>(V::firstLane(y1)) * k.texPitch + start * bytes;
+          V::template loadWindow<bytes>(row1, lo, hi);
+          out[2] = V::permuteWindow(lo, hi, d0);
+          out[3] = V::permuteWindow(lo, hi, d1);
+        }
+        return;
+      }
+    }
+  }
+  I row0 = V::rowOffsets(y0, k.texPitch);
+  out[0] = V::template gather<bytes>(k.texels, row0, x0);
+  if constexpr (Bilinear) {
+    I row1 = V::rowOffsets(y1, k.texPitch);
+    out[1] = V::template gather<bytes>(k.texels, row0, x1);
+    out[2] = V::template gather<bytes>(k.texels, row1, x0);
+    out[3] = V::template gather<bytes>(k.texels, row1, x1);
+  }
+}
+
 template <TexelKind K, Filter FL>
-ChannelPairs sampleLanes(const KernelParams& k, typename V::F u, typename V::F v) {
+RASTER_LANES ChannelPairs sampleLanes(const KernelParams& k, typename V::F u, typename V::F v) {
   using I = typename V::I;
   I wrapU = V::splat(k.wrapMaskU), wrapV = V::splat(k.wrapMaskV);
   I maxU = V::splat(k.texWidth - 1), maxV = V::splat(k.texHeight - 1);
   I alphaOr = V::splat(static_cast<int32_t>(k.texAlphaOr));
+  I raw[4];
   if constexpr (FL == Filter::Point) {
     I x = addressLanes(V::srai(floorClamped(V::mulF(u, V::splatF(k.texScaleU))), 8), wrapU, maxU);
     I y = addressLanes(V::srai(floorClamped(V::mulF(v, V::splatF(k.texScaleV))), 8), wrapV, maxV);
-    return splitPairs(decodeTexels<K>(fetchTexels<K>(k, x, y), alphaOr));
+    fetchTexels<K, false>(k, x, x, y, y, raw);
+    return splitPairs(decodeTexels<K>(raw[0], alphaOr));
   } else {
     typename V::F bias = V::splatF(kBilinearBias);
     I su = floorClamped(V::subF(V::mulF(u, V::splatF(k.texScaleU)), bias));
@@ -112,10 +151,11 @@ ChannelPairs sampleLanes(const KernelParams& k, typename V::F u, typename V::F v
     I xi = V::srai(su, 8), yi = V::srai(sv, 8);
     I x0 = addressLanes(xi, wrapU, maxU), x1 = addressLanes(V::addI(xi, one), wrapU, maxU);
     I y0 = addressLanes(yi, wrapV, maxV), y1 = addressLanes(V::addI(yi, one), wrapV, maxV);
-    ChannelPairs t00 = splitPairs(decodeTexels<K>(fetchTexels<K>(k, x0, y0), alphaOr));
-    ChannelPairs t10 = splitPairs(decodeTexels<K>(fetchTexels<K>(k, x1, y0), alphaOr));
-    ChannelPairs t01 = splitPairs(decodeTexels<K>(fetchTexels<K>(k, x0, y1), alphaOr));
-    ChannelPairs t11 = splitPairs(decodeTexels<K>(fetchTexels<K>(k, x1, y1), alphaOr));
+    fetchTexels<K, true>(k, x0, x1, y0, y1, raw);
+    ChannelPairs t00 = splitPairs(decodeTexels<K>(raw[0], alphaOr));
+    ChannelPairs t10 = splitPairs(decodeTexels<K>(raw[1], alphaOr));
+    ChannelPairs t01 = splitPairs(decodeTexels<K>(raw[2], alphaOr));
+    ChannelPairs t11 = splitPairs(decodeTexels<K>(raw[3], alphaOr));
     I wx = V::andI(su, V::splat(255)), wy = V::andI(sv, V::splat(255));
     I wx2 = V::orI(wx, V::slli(wx, 16)), wy2 = V::orI(wy, V::slli(wy, 16));
     I full = V::splat(0x01000100);
@@ -129,7 +169,7 @@ ChannelPairs sampleLanes(const KernelParams& k, typename V::F u, typename V::F v
 
 // Depth test and write for N lanes of one row; returns the lanes that pass.
 template <DepthKind DK>
-typename V::I depthLanes(const KernelParams& k, void* cells, typename V::F z, typename V::I live) {
+RASTER_LANES typename V::I depthLanes(const KernelParams& k, void* cells, typename V::F z, typename V::I live) {
   using I = typename V::I;
   typename V::F zc = V::minF(V::maxF(z, V::zeroF()), V::splatF(1.0f));
   I value = V::roundToInt(V::mulF(zc, V::splatF(k.depthScale)));
@@ -156,14 +196,13 @@ typename V::I depthLanes(const KernelParams& k, void* cells, typename V::F z, ty
   return pass;
 }
 
-template <TexelKind K, Filter FL, BlendKind BK, DepthKind DK>
-void texturedSpans(const CompiledDraw& d, const Triangle& t, const Span* spans, int count) {
+// Perspective: whether u, v divide by the q plane (w is exactly 1 otherwise).
+template <TexelKind K, Filter FL, BlendKind BK, DepthKind DK, bool Perspective>
+void texturedSpansAs(const CompiledDraw& d, const Triangle& t, const Span* spans, int count) {
   using I = typename V::I;
   using F = typename V::F;
   constexpr int N = V::N;
   const KernelParams& k = d.kernel;
-  // Without perspective, w is exactly 1 and u * w is u: the planes hold u itself.
-  const Plane q = t.perspective ? t.q : Plane{1.0f, 0.0f, 0.0f};
   const I diffuseRb = V::splat(static_cast<int32_t>(t.diffuse & 0x00FF00FFu));
   const I diffuseAg = V::splat(static_cast<int32_t>((t.diffuse >> 8) & 0x00FF00FFu));
   const I targetAlphaOr = V::splat(static_cast<int32_t>(k.targetAlphaOr));
@@ -175,7 +214,7 @@ void texturedSpans(const CompiledDraw& d, const Triangle& t, const Span* spans, 
   for (int s = 0; s < count; ++s) {
     const Span& span = spans[s];
     float fy = static_cast<float>(span.y - t.refY);
-    F qRow = V::splatF(q.c + q.dy * fy), qDx = V::splatF(q.dx);
+    F qRow = V::splatF(t.q.c + t.q.dy * fy), qDx = V::splatF(t.q.dx);
     F uRow = V::splatF(t.u.c + t.u.dy * fy), uDx = V::splatF(t.u.dx);
     F vRow = V::splatF(t.v.c + t.v.dy * fy), vDx = V::splatF(t.v.dx);
     F zRow = V::splatF(t.z.c + t.z.dy * fy), zDx = V::splatF(t.z.dx);
@@ -194,10 +233,10 @@ void texturedSpans(const CompiledDraw& d, const Triangle& t, const Span* spans, 
       void* depthCells = depthAt;
       if (n < N) {
         std::memset(colourCopy, 0, sizeof colourCopy);
-        std::memset(depthCopy, 0, sizeof depthCopy);
         std::memcpy(colourCopy, colourAt, static_cast<size_t>(n) * 4);
         colourCells = colourCopy;
         if constexpr (DK != DepthKind::None) {
+          std::memset(depthCopy, 0, sizeof depthCopy);
           std::memcpy(depthCopy, depthAt, static_cast<size_t>(n) * depthBytes);
           depthCells = depthCopy;
         }
@@ -209,14 +248,18 @@ void texturedSpans(const CompiledDraw& d, const Triangle& t, const Span* spans, 
         live = depthLanes<DK>(k, depthCells, V::addF(zRow, V::mulF(zDx, fx)), live);
       }
       if (V::anyLane(live)) {
-        F w = V::divF(V::splatF(1.0f), V::addF(qRow, V::mulF(qDx, fx)));
-        F u = V::mulF(V::addF(uRow, V::mulF(uDx, fx)), w);
-        F v = V::mulF(V::addF(vRow, V::mulF(vDx, fx)), w);
+        F u = V::addF(uRow, V::mulF(uDx, fx));
+        F v = V::addF(vRow, V::mulF(vDx, fx));
+        if constexpr (Perspective) {
+          F w = V::divF(V::splatF(1.0f), V::addF(qRow, V::mulF(qDx, fx)));
+          u = V::mulF(u, w);
+          v = V::mulF(v, w);
+        }
         ChannelPairs texel = sampleLanes<K, FL>(k, u, v);
         I rb = mulDiv255Pairs(texel.rb, diffuseRb);
         I ag = mulDiv255Pairs(texel.ag, diffuseAg);
-        I dst = V::load32(colourCells);
         I out;
+        I dst = V::load32(colourCells);
         if constexpr (BK == BlendKind::Opaque) {
           out = V::orI(V::orI(rb, V::slli(ag, 8)), targetAlphaOr);
         } else if constexpr (BK == BlendKind::Add) {
@@ -240,6 +283,13 @@ void texturedSpans(const CompiledDraw& d, const Triangle& t, const Span* spans, 
   }
 }
 
+// Picks the variant for this triangle: a branch per triangle, none per pixel.
+template <TexelKind K, Filter FL, BlendKind BK, DepthKind DK>
+void texturedSpans(const CompiledDraw& d, const Triangle& t, const Span* spans, int count) {
+  if (t.perspective) texturedSpansAs<K, FL, BK, DK, true>(d, t, spans, count);
+  else texturedSpansAs<K, FL, BK, DK, false>(d, t, spans, count);
+}
+
 template <TexelKind K, Filter FL, BlendKind BK>
 SpanRoutine pickDepthKind(DepthKind dk) {
   switch (dk) {
@@ -258,16 +308,22 @@ SpanRoutine pickBlendKind(BlendKind bk, DepthKind dk) {
   }
 }
 
-template <TexelKind K>
-SpanRoutine pickFilter(Filter fl, BlendKind bk, DepthKind dk) {
-  return fl == Filter::Point ? pickBlendKind<K, Filter::Point>(bk, dk) : pickBlendKind<K, Filter::Linear>(bk, dk);
-}
-
+// Point sampling is the fade copy's, from the render texture: 8-8-8-8 or 5-6-5.
+// Other point-sampled draws take the generic pipeline.
 inline SpanRoutine pickTexturedKernel(const KernelKey& key) {
+  if (key.filter == Filter::Point) {
+    switch (key.texel) {
+      case TexelKind::Rgb565: return pickBlendKind<TexelKind::Rgb565, Filter::Point>(key.blend, key.depth);
+      case TexelKind::Argb8888: return pickBlendKind<TexelKind::Argb8888, Filter::Point>(key.blend, key.depth);
+      default: return nullptr;
+    }
+  }
   switch (key.texel) {
-    case TexelKind::Rgb565: return pickFilter<TexelKind::Rgb565>(key.filter, key.blend, key.depth);
-    case TexelKind::Argb4444: return pickFilter<TexelKind::Argb4444>(key.filter, key.blend, key.depth);
-    case TexelKind::Argb1555: return pickFilter<TexelKind::Argb1555>(key.filter, key.blend, key.depth);
-    default: return pickFilter<TexelKind::Argb8888>(key.filter, key.blend, key.depth);
+    case TexelKind::Rgb565: return pickBlendKind<TexelKind::Rgb565, Filter::Linear>(key.blend, key.depth);
+    case TexelKind::Argb4444: return pickBlendKind<TexelKind::Argb4444, Filter::Linear>(key.blend, key.depth);
+    case TexelKind::Argb1555: return pickBlendKind<TexelKind::Argb1555, Filter::Linear>(key.blend, key.depth);
+    default: return pickBlendKind<TexelKind::Argb8888, Filter::Linear>(key.blend, key.depth);
   }
 }
+
+#undef RASTER_LANES

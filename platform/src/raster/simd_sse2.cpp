@@ -65,13 +65,37 @@ struct V {
     _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm_xor_si128(packed, _mm_set1_epi16(static_cast<short>(0x8000))));
   }
 
+  // No variable permute before SSSE3/AVX2: texels always come from scalar loads.
+  static constexpr bool kHasWindow = false;
+  static I xorI(I a, I b) { return _mm_xor_si128(a, b); }
+  static I mulHigh16(I a, I b) { return _mm_mulhi_epu16(a, b); }
+  static I floorToInt(F a) {
+    I t = _mm_cvttps_epi32(a);
+    return _mm_add_epi32(t, _mm_castps_si128(_mm_cmpgt_ps(_mm_cvtepi32_ps(t), a)));
+  }
+  static int32_t firstLane(I a) { return _mm_cvtsi128_si32(a); }
+  static int32_t lastLane(I a) { return _mm_cvtsi128_si32(_mm_shuffle_epi32(a, 0xFF)); }
+  static I broadcastFirst(I a) { return _mm_shuffle_epi32(a, 0); }
+  static bool noBitsOutside(I a, int32_t allowed) {
+    return _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_andnot_si128(_mm_set1_epi32(allowed), a), zero())) == 0xFFFF;
+  }
   template <int Bytes>
-  static I gather(const uint8_t* base, int32_t pitch, I x, I y) {
-    alignas(16) int32_t xs[N], ys[N], out[N];
-    _mm_store_si128(reinterpret_cast<__m128i*>(xs), x);
+  static void loadWindow(const uint8_t*, I&, I&) {}
+  static I permuteWindow(I, I, I idx) { return idx; }
+
+  static I rowOffsets(I y, int32_t pitch) {
+    alignas(16) int32_t ys[N];
     _mm_store_si128(reinterpret_cast<__m128i*>(ys), y);
+    for (int32_t& v : ys) v *= pitch;
+    return _mm_load_si128(reinterpret_cast<const __m128i*>(ys));
+  }
+  template <int Bytes>
+  static I gather(const uint8_t* base, I rowOffsets, I x) {
+    alignas(16) int32_t xs[N], rows[N], out[N];
+    _mm_store_si128(reinterpret_cast<__m128i*>(xs), x);
+    _mm_store_si128(reinterpret_cast<__m128i*>(rows), rowOffsets);
     for (int i = 0; i < N; ++i) {
-      const uint8_t* p = base + static_cast<intptr_t>(ys[i]) * pitch + static_cast<intptr_t>(xs[i]) * Bytes;
+      const uint8_t* p = base + static_cast<intptr_t>(rows[i]) + static_cast<intptr_t>(xs[i]) * Bytes;
       if constexpr (Bytes == 4) {
         std::memcpy(&out[i], p, 4);
       } else {
@@ -82,8 +106,6 @@ struct V {
     }
     return _mm_load_si128(reinterpret_cast<const __m128i*>(out));
   }
-  static I gather32(const uint8_t* base, int32_t pitch, I x, I y) { return gather<4>(base, pitch, x, y); }
-  static I gather16(const uint8_t* base, int32_t pitch, I x, I y) { return gather<2>(base, pitch, x, y); }
 };
 
 #include "simd_kernels.h"

@@ -23,8 +23,10 @@ int pendingDxFailures(const std::string& method);
 void clearDxFailures();
 
 // One logged call: the method's name and a short text of its arguments, flags
-// spelled with their DirectX names ("DDFLIP_WAIT|DDFLIP_NOVSYNC"). The log keeps the
-// most recent calls; the counts below never forget.
+// spelled with their DirectX names ("DDFLIP_WAIT|DDFLIP_NOVSYNC"). Every wait for
+// the vertical blank is logged too, as "VerticalBlank" with the method that waited
+// ("Flip" or "WaitForVerticalBlank"). The log keeps the most recent calls; the
+// counts below are kept until the log is cleared.
 struct DxCall {
   std::string method;
   std::string args;

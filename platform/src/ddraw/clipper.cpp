@@ -1,0 +1,55 @@
+// Clipper.
+#include "clipper.h"
+
+#include <cstdio>
+
+#include "core/desktop.h"
+#include "dxcore/calls.h"
+
+namespace ddraw {
+
+Clipper* Clipper::from(IDirectDrawClipper* clipper) { return dynamic_cast<Clipper*>(clipper); }
+
+bool Clipper::clipRect(RECT& rect) const {
+  if (window_ == nullptr) return false;
+  if (!platform::desktop::visibleClientRect(window_, &rect)) rect = RECT{0, 0, 0, 0};
+  return true;
+}
+
+HRESULT Clipper::QueryInterface(REFIID riid, void** object) {
+  if (object == nullptr) return E_POINTER;
+  *object = nullptr;
+  if (riid != IID_IDirectDrawClipper && riid != dxcore::kIidUnknown) return E_NOINTERFACE;
+  AddRef();
+  *object = static_cast<IDirectDrawClipper*>(this);
+  return S_OK;
+}
+
+HRESULT Clipper::GetClipList(LPRECT, LPRGNDATA, LPDWORD) { return DDERR_UNSUPPORTED; }
+
+HRESULT Clipper::GetHWnd(HWND* window) {
+  if (window == nullptr) return DDERR_INVALIDPARAMS;
+  *window = window_;
+  return DD_OK;
+}
+
+HRESULT Clipper::Initialize(LPDIRECTDRAW, DWORD) { return DDERR_ALREADYINITIALIZED; }
+
+HRESULT Clipper::IsClipListChanged(BOOL* changed) {
+  if (changed == nullptr) return DDERR_INVALIDPARAMS;
+  *changed = FALSE;
+  return DD_OK;
+}
+
+HRESULT Clipper::SetClipList(LPRGNDATA, DWORD) { return DDERR_UNSUPPORTED; }
+
+HRESULT Clipper::SetHWnd(DWORD flags, HWND window) {
+  char args[48];
+  std::snprintf(args, sizeof args, "flags=%u window=%p", static_cast<unsigned>(flags), static_cast<void*>(window));
+  if (HRESULT hr = dxcore::enter("IDirectDrawClipper::SetHWnd", args); hr != DD_OK) return hr;
+  if (flags != 0) return DDERR_INVALIDPARAMS;
+  window_ = window;
+  return DD_OK;
+}
+
+}  // namespace ddraw

@@ -1,0 +1,153 @@
+// Call counting, the bounded call log and injected failures.
+#include "calls.h"
+
+#include <cstdio>
+#include <deque>
+#include <map>
+#include <string_view>
+#include <unordered_map>
+
+#include "core/lifecycle.h"
+
+namespace dxcore {
+namespace {
+
+// The methods a test can reach. Kept in one place so that a misspelt name in a
+// test is refused instead of silently injecting nothing.
+constexpr const char* kMethods[] = {
+    "DirectDrawEnumerateA",
+    "DirectDrawEnumerateExA",
+    "DirectDrawCreateEx",
+    "DirectDrawCreateClipper",
+    "IDirectDraw7::CreateClipper",
+    "IDirectDraw7::CreateSurface",
+    "IDirectDraw7::EnumDisplayModes",
+    "IDirectDraw7::FlipToGDISurface",
+    "IDirectDraw7::GetAvailableVidMem",
+    "IDirectDraw7::GetCaps",
+    "IDirectDraw7::GetDisplayMode",
+    "IDirectDraw7::QueryInterface",
+    "IDirectDraw7::RestoreAllSurfaces",
+    "IDirectDraw7::RestoreDisplayMode",
+    "IDirectDraw7::SetCooperativeLevel",
+    "IDirectDraw7::SetDisplayMode",
+    "IDirectDraw7::TestCooperativeLevel",
+    "IDirectDraw7::WaitForVerticalBlank",
+    "IDirectDrawClipper::SetHWnd",
+    "IDirectDrawSurface7::AddAttachedSurface",
+    "IDirectDrawSurface7::Blt",
+    "IDirectDrawSurface7::DeleteAttachedSurface",
+    "IDirectDrawSurface7::Flip",
+    "IDirectDrawSurface7::GetAttachedSurface",
+    "IDirectDrawSurface7::GetBltStatus",
+    "IDirectDrawSurface7::GetSurfaceDesc",
+    "IDirectDrawSurface7::IsLost",
+    "IDirectDrawSurface7::Lock",
+    "IDirectDrawSurface7::Restore",
+    "IDirectDrawSurface7::SetClipper",
+    "IDirectDrawSurface7::Unlock",
+    "IDirect3D7::CreateDevice",
+    "IDirect3D7::CreateVertexBuffer",
+    "IDirect3D7::EnumDevices",
+    "IDirect3D7::EnumZBufferFormats",
+    "IDirect3DDevice7::BeginScene",
+    "IDirect3DDevice7::Clear",
+    "IDirect3DDevice7::DrawIndexedPrimitive",
+    "IDirect3DDevice7::DrawIndexedPrimitiveVB",
+    "IDirect3DDevice7::DrawPrimitive",
+    "IDirect3DDevice7::DrawPrimitiveVB",
+    "IDirect3DDevice7::EndScene",
+    "IDirect3DDevice7::EnumTextureFormats",
+    "IDirect3DDevice7::GetCaps",
+    "IDirect3DDevice7::GetRenderState",
+    "IDirect3DDevice7::GetRenderTarget",
+    "IDirect3DDevice7::GetTexture",
+    "IDirect3DDevice7::GetTextureStageState",
+    "IDirect3DDevice7::GetViewport",
+    "IDirect3DDevice7::Load",
+    "IDirect3DDevice7::SetRenderState",
+    "IDirect3DDevice7::SetRenderTarget",
+    "IDirect3DDevice7::SetTexture",
+    "IDirect3DDevice7::SetTextureStageState",
+    "IDirect3DDevice7::SetViewport",
+    "IDirect3DVertexBuffer7::Lock",
+    "IDirect3DVertexBuffer7::Unlock",
+};
+
+// Long runs make hundreds of calls a frame: the log keeps the latest ones only.
+constexpr size_t kLogLimit = 1u << 16;
+
+struct Injection {
+  HRESULT result = DD_OK;
+  int remaining = 0;
+};
+
+struct CallState {
+  std::deque<LoggedCall> log;
+  std::unordered_map<std::string_view, uint64_t> counts;
+  std::map<std::string, Injection, std::less<>> injections;
+};
+
+void resetCalls();
+
+CallState& calls() {
+  static CallState state;
+  static const bool hooked = (platform::lifecycle::addResetHook(&resetCalls), true);
+  (void)hooked;
+  return state;
+}
+
+void resetCalls() { calls() = CallState{}; }
+
+}  // namespace
+
+bool isKnownMethod(const std::string& method) {
+  for (const char* known : kMethods)
+    if (method == known) return true;
+  return false;
+}
+
+HRESULT enter(const char* method, std::string args) {
+  CallState& state = calls();
+  ++state.counts[method];
+  if (state.log.size() >= kLogLimit) state.log.pop_front();
+  state.log.push_back({method, std::move(args)});
+  if (state.injections.empty()) return DD_OK;
+  auto it = state.injections.find(std::string_view(method));
+  if (it == state.injections.end()) return DD_OK;
+  HRESULT result = it->second.result;
+  if (--it->second.remaining <= 0) state.injections.erase(it);
+  return result;
+}
+
+bool inject(const std::string& method, HRESULT result, int count) {
+  if (!isKnownMethod(method) || count <= 0) return false;
+  calls().injections[method] = Injection{result, count};
+  return true;
+}
+
+int pending(const std::string& method) {
+  const CallState& state = calls();
+  auto it = state.injections.find(method);
+  return it == state.injections.end() ? 0 : it->second.remaining;
+}
+
+void clearInjections() { calls().injections.clear(); }
+
+std::vector<LoggedCall> loggedCalls() {
+  const CallState& state = calls();
+  return {state.log.begin(), state.log.end()};
+}
+
+uint64_t callCount(const std::string& method) {
+  const CallState& state = calls();
+  auto it = state.counts.find(method);
+  return it == state.counts.end() ? 0 : it->second;
+}
+
+void clearLog() {
+  calls().log.clear();
+  calls().counts.clear();
+}
+
+}  // namespace dxcore

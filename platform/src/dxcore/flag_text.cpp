@@ -1,0 +1,121 @@
+// Flag tables for the call log.
+#include "flag_text.h"
+
+#include <cstdio>
+
+namespace dxcore::text {
+namespace {
+
+struct FlagName {
+  DWORD bit;
+  const char* name;
+};
+
+#define FLAG(x) {static_cast<DWORD>(x), #x}
+
+const FlagName kFlip[] = {FLAG(DDFLIP_WAIT),   FLAG(DDFLIP_EVEN),   FLAG(DDFLIP_ODD),
+                          FLAG(DDFLIP_NOVSYNC), FLAG(DDFLIP_STEREO), FLAG(DDFLIP_DONOTWAIT)};
+const FlagName kBlt[] = {FLAG(DDBLT_ASYNC),   FLAG(DDBLT_COLORFILL), FLAG(DDBLT_DDFX),
+                         FLAG(DDBLT_DDROPS),  FLAG(DDBLT_KEYDEST),   FLAG(DDBLT_KEYDESTOVERRIDE),
+                         FLAG(DDBLT_KEYSRC),  FLAG(DDBLT_KEYSRCOVERRIDE), FLAG(DDBLT_ROP),
+                         FLAG(DDBLT_ROTATIONANGLE), FLAG(DDBLT_ZBUFFER), FLAG(DDBLT_WAIT),
+                         FLAG(DDBLT_DEPTHFILL), FLAG(DDBLT_DONOTWAIT)};
+const FlagName kLock[] = {FLAG(DDLOCK_WAIT),      FLAG(DDLOCK_EVENT),       FLAG(DDLOCK_READONLY),
+                          FLAG(DDLOCK_WRITEONLY), FLAG(DDLOCK_NOSYSLOCK),   FLAG(DDLOCK_NOOVERWRITE),
+                          FLAG(DDLOCK_DISCARDCONTENTS), FLAG(DDLOCK_DONOTWAIT)};
+const FlagName kCooperative[] = {FLAG(DDSCL_FULLSCREEN),   FLAG(DDSCL_ALLOWREBOOT),
+                                 FLAG(DDSCL_NOWINDOWCHANGES), FLAG(DDSCL_NORMAL),
+                                 FLAG(DDSCL_EXCLUSIVE),    FLAG(DDSCL_ALLOWMODEX),
+                                 FLAG(DDSCL_SETFOCUSWINDOW), FLAG(DDSCL_SETDEVICEWINDOW),
+                                 FLAG(DDSCL_CREATEDEVICEWINDOW), FLAG(DDSCL_MULTITHREADED),
+                                 FLAG(DDSCL_FPUSETUP),     FLAG(DDSCL_FPUPRESERVE)};
+const FlagName kClear[] = {FLAG(D3DCLEAR_TARGET), FLAG(D3DCLEAR_ZBUFFER), FLAG(D3DCLEAR_STENCIL)};
+const FlagName kWait[] = {FLAG(DDWAITVB_BLOCKBEGIN), FLAG(DDWAITVB_BLOCKBEGINEVENT),
+                          FLAG(DDWAITVB_BLOCKEND)};
+const FlagName kBltStatus[] = {FLAG(DDGBS_CANBLT), FLAG(DDGBS_ISBLTDONE)};
+const FlagName kEnum[] = {FLAG(DDENUM_ATTACHEDSECONDARYDEVICES), FLAG(DDENUM_DETACHEDSECONDARYDEVICES),
+                          FLAG(DDENUM_NONDISPLAYDEVICES)};
+const FlagName kCaps[] = {
+    FLAG(DDSCAPS_ALPHA),         FLAG(DDSCAPS_BACKBUFFER),   FLAG(DDSCAPS_COMPLEX),
+    FLAG(DDSCAPS_FLIP),          FLAG(DDSCAPS_FRONTBUFFER),  FLAG(DDSCAPS_OFFSCREENPLAIN),
+    FLAG(DDSCAPS_OVERLAY),       FLAG(DDSCAPS_PALETTE),      FLAG(DDSCAPS_PRIMARYSURFACE),
+    FLAG(DDSCAPS_SYSTEMMEMORY),  FLAG(DDSCAPS_TEXTURE),      FLAG(DDSCAPS_3DDEVICE),
+    FLAG(DDSCAPS_VIDEOMEMORY),   FLAG(DDSCAPS_VISIBLE),      FLAG(DDSCAPS_WRITEONLY),
+    FLAG(DDSCAPS_ZBUFFER),       FLAG(DDSCAPS_OWNDC),        FLAG(DDSCAPS_MIPMAP),
+    FLAG(DDSCAPS_ALLOCONLOAD),   FLAG(DDSCAPS_LOCALVIDMEM),  FLAG(DDSCAPS_NONLOCALVIDMEM)};
+const FlagName kCaps2[] = {FLAG(DDSCAPS2_HINTDYNAMIC), FLAG(DDSCAPS2_HINTSTATIC),
+                           FLAG(DDSCAPS2_TEXTUREMANAGE), FLAG(DDSCAPS2_OPAQUE),
+                           FLAG(DDSCAPS2_CUBEMAP), FLAG(DDSCAPS2_D3DTEXTUREMANAGE)};
+
+#undef FLAG
+
+template <size_t N>
+std::string spell(DWORD flags, const FlagName (&table)[N]) {
+  std::string out;
+  DWORD rest = flags;
+  for (const FlagName& f : table) {
+    if ((flags & f.bit) == 0) continue;
+    if (!out.empty()) out += '|';
+    out += f.name;
+    rest &= ~f.bit;
+  }
+  if (rest != 0) {
+    if (!out.empty()) out += '|';
+    out += hex(rest);
+  }
+  return out.empty() ? "0" : out;
+}
+
+}  // namespace
+
+std::string hex(DWORD value) {
+  char buffer[16];
+  std::snprintf(buffer, sizeof buffer, "0x%X", static_cast<unsigned>(value));
+  return buffer;
+}
+
+std::string flipFlags(DWORD flags) { return spell(flags, kFlip); }
+std::string bltFlags(DWORD flags) { return spell(flags, kBlt); }
+std::string lockFlags(DWORD flags) { return spell(flags, kLock); }
+std::string cooperativeFlags(DWORD flags) { return spell(flags, kCooperative); }
+std::string clearFlags(DWORD flags) { return spell(flags, kClear); }
+std::string waitFlags(DWORD flags) { return spell(flags, kWait); }
+std::string bltStatusFlags(DWORD flags) { return spell(flags, kBltStatus); }
+std::string enumFlags(DWORD flags) { return spell(flags, kEnum); }
+
+std::string caps(const DDSCAPS2& c) {
+  std::string out = spell(c.dwCaps, kCaps);
+  if (c.dwCaps2 != 0) out += " caps2=" + spell(c.dwCaps2, kCaps2);
+  return out;
+}
+
+std::string surfaceDesc(const DDSURFACEDESC2* desc) {
+  if (desc == nullptr) return "null";
+  std::string out = "caps=" + ((desc->dwFlags & DDSD_CAPS) ? caps(desc->ddsCaps) : std::string("none"));
+  char buffer[96];
+  if (desc->dwFlags & (DDSD_WIDTH | DDSD_HEIGHT)) {
+    std::snprintf(buffer, sizeof buffer, " size=%ux%u", static_cast<unsigned>(desc->dwWidth),
+                  static_cast<unsigned>(desc->dwHeight));
+    out += buffer;
+  }
+  if (desc->dwFlags & DDSD_BACKBUFFERCOUNT) {
+    std::snprintf(buffer, sizeof buffer, " backbuffers=%u", static_cast<unsigned>(desc->dwBackBufferCount));
+    out += buffer;
+  }
+  if (desc->dwFlags & DDSD_PIXELFORMAT) {
+    std::snprintf(buffer, sizeof buffer, " format=%s/%u", hex(desc->ddpfPixelFormat.dwFlags).c_str(),
+                  static_cast<unsigned>(desc->ddpfPixelFormat.dwRGBBitCount));
+    out += buffer;
+  }
+  return out;
+}
+
+std::string rect(const RECT* r) {
+  if (r == nullptr) return "all";
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "(%d,%d)-(%d,%d)", static_cast<int>(r->left), static_cast<int>(r->top),
+                static_cast<int>(r->right), static_cast<int>(r->bottom));
+  return buffer;
+}
+
+}  // namespace dxcore::text

@@ -1,0 +1,25 @@
+// Argument texts for the call log: flag words spelled with their DirectX names.
+#pragma once
+
+#include <string>
+
+#include "platform/dx7.h"
+
+namespace dxcore::text {
+
+std::string flipFlags(DWORD flags);
+std::string bltFlags(DWORD flags);
+std::string lockFlags(DWORD flags);
+std::string cooperativeFlags(DWORD flags);
+std::string clearFlags(DWORD flags);
+std::string waitFlags(DWORD flags);
+std::string bltStatusFlags(DWORD flags);
+std::string enumFlags(DWORD flags);
+std::string caps(const DDSCAPS2& caps);
+// The parts of a surface description a test looks for: caps, size, back buffers,
+// pixel format bits.
+std::string surfaceDesc(const DDSURFACEDESC2* desc);
+std::string hex(DWORD value);
+std::string rect(const RECT* r);
+
+}  // namespace dxcore::text

@@ -1,0 +1,406 @@
+// The device: creation, render targets, scenes, states, textures and Load.
+#include "device.h"
+
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "core/desktop.h"
+#include "ddraw/direct_draw.h"
+#include "device_desc.h"
+#include "direct3d.h"
+#include "dxcore/calls.h"
+#include "dxcore/pixel_format.h"
+#include "raster_glue.h"
+
+namespace d3d {
+namespace {
+
+D3DMATRIX identity() {
+  D3DMATRIX m{};
+  m._11 = m._22 = m._33 = m._44 = 1.0f;
+  return m;
+}
+
+bool renderableFormat(raster::Format f) {
+  switch (f) {
+    case raster::Format::R5G6B5:
+    case raster::Format::X1R5G5B5:
+    case raster::Format::R8G8B8:
+    case raster::Format::X8R8G8B8:
+    case raster::Format::A8R8G8B8:
+      return true;
+    default:
+      return false;
+  }
+}
+
+std::string stateArgs(DWORD state, DWORD value) {
+  char text[48];
+  std::snprintf(text, sizeof text, "%u=0x%X", static_cast<unsigned>(state), static_cast<unsigned>(value));
+  return text;
+}
+
+std::string stageArgs(DWORD stage, DWORD state, DWORD value) {
+  char text[64];
+  std::snprintf(text, sizeof text, "stage %u %u=0x%X", static_cast<unsigned>(stage), static_cast<unsigned>(state),
+                static_cast<unsigned>(value));
+  return text;
+}
+
+}  // namespace
+
+raster::Mode rasterModeFor(const platform::DeviceSpec& device) {
+  switch (device.kind) {
+    case platform::DeviceKind::Reference: return raster::Mode::Reference;
+    case platform::DeviceKind::Hal:
+    case platform::DeviceKind::TnLHal: return raster::Mode::FastParallel;
+    default: return device.hardware ? raster::Mode::FastParallel : raster::Mode::Fast;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Life
+// ---------------------------------------------------------------------------
+
+Device::Device(Direct3D* direct3D, const platform::DeviceSpec& spec)
+    : direct3D_(dxcore::ComPtr<IDirect3D7>::retain(direct3D)), spec_(spec), raster_(rasterModeFor(spec)) {
+  for (D3DMATRIX& m : transforms_) m = identity();
+  dxcore::addRenderingClient(this);
+}
+
+Device::~Device() {
+  raster_.flush();
+  dxcore::removeRenderingClient(this);
+}
+
+HRESULT Device::create(Direct3D* direct3D, const platform::DeviceSpec& spec, LPDIRECTDRAWSURFACE7 target,
+                       LPDIRECT3DDEVICE7* out) {
+  ddraw::Surface* surface = ddraw::Surface::from(target);
+  if (surface == nullptr) return DDERR_INVALIDPARAMS;
+  if (&surface->driver() != &direct3D->driver()) return DDERR_INVALIDPARAMS;
+  auto* device = new (std::nothrow) Device(direct3D, spec);
+  if (device == nullptr) return DDERR_OUTOFMEMORY;
+  if (HRESULT hr = device->checkTarget(surface); hr != D3D_OK) {
+    device->Release();
+    return hr;
+  }
+  device->attachTarget(surface);
+  device->state_.setDefaults(device->depth() != nullptr);
+  *out = device;
+  return D3D_OK;
+}
+
+void Device::finishRendering() {
+  raster_.flush();
+  keptCount_ = 0;
+}
+
+HRESULT Device::QueryInterface(REFIID riid, void** object) {
+  if (object == nullptr) return E_POINTER;
+  *object = nullptr;
+  if (riid != IID_IDirect3DDevice7 && riid != dxcore::kIidUnknown) return E_NOINTERFACE;
+  AddRef();
+  *object = static_cast<IDirect3DDevice7*>(this);
+  return S_OK;
+}
+
+// ---------------------------------------------------------------------------
+// Render targets
+// ---------------------------------------------------------------------------
+
+// Hardware devices draw only into video memory and need their Z-buffer there;
+// the software rasterizers need theirs in system memory.
+HRESULT Device::checkTarget(ddraw::Surface* target) const {
+  if (!(target->caps().dwCaps & DDSCAPS_3DDEVICE)) return DDERR_INVALIDCAPS;
+  if (target->lost()) return DDERR_SURFACELOST;
+  const DDPIXELFORMAT format = target->format();
+  if (!renderableFormat(dxcore::rasterFormat(format))) return DDERR_INVALIDPIXELFORMAT;
+  if (!(dxcore::bitDepthFlag(format.dwRGBBitCount) & spec_.renderBitDepths)) return DDERR_INVALIDPIXELFORMAT;
+  if (spec_.hardware && !target->inVideoMemory()) return D3DERR_SURFACENOTINVIDMEM;
+  ddraw::Surface* z = target->attachedZBuffer();
+  if (z == nullptr) return D3D_OK;
+  if (z->lost()) return DDERR_SURFACELOST;
+  if (dxcore::rasterFormat(z->format()) == raster::Format::Unknown) return DDERR_INVALIDPIXELFORMAT;
+  if (spec_.hardware && !z->inVideoMemory()) return D3DERR_ZBUFF_NEEDS_VIDEOMEMORY;
+  if (!spec_.hardware && z->inVideoMemory()) return D3DERR_ZBUFF_NEEDS_SYSTEMMEMORY;
+  return D3D_OK;
+}
+
+void Device::attachTarget(ddraw::Surface* target) {
+  target_ = dxcore::ComPtr<IDirectDrawSurface7>::retain(target);
+  depth_ = dxcore::ComPtr<IDirectDrawSurface7>::retain(target->attachedZBuffer());
+  viewport_ = D3DVIEWPORT7{0, 0, target->width(), target->height(), 0.0f, 1.0f};
+  boundColor_ = raster::Surface{};
+}
+
+HRESULT Device::SetRenderTarget(LPDIRECTDRAWSURFACE7 target, DWORD flags) {
+  if (HRESULT hr = dxcore::enter("IDirect3DDevice7::SetRenderTarget"); hr != DD_OK) return hr;
+  ddraw::Surface* surface = ddraw::Surface::from(target);
+  if (surface == nullptr || flags != 0) return DDERR_INVALIDPARAMS;
+  if (&surface->driver() != &this->target()->driver()) return DDERR_INVALIDPARAMS;
+  if (HRESULT hr = checkTarget(surface); hr != D3D_OK) return hr;
+  finishRendering();
+  attachTarget(surface);
+  return D3D_OK;
+}
+
+HRESULT Device::GetRenderTarget(LPDIRECTDRAWSURFACE7* target) {
+  if (HRESULT hr = dxcore::enter("IDirect3DDevice7::GetRenderTarget"); hr != DD_OK) return hr;
+  if (target == nullptr) return DDERR_INVALIDPARAMS;
+  *target = target_.share();
+  return D3D_OK;
+}
+
+HRESULT Device::checkTargetAlive() const {
+  if (target()->lost()) return DDERR_SURFACELOST;
+  if (depth() != nullptr && depth()->lost()) return DDERR_SURFACELOST;
+  return D3D_OK;
+}
+
+// ---------------------------------------------------------------------------
+// Scenes
+// ---------------------------------------------------------------------------
+
+HRESULT Device::BeginScene() {
+  if (HRESULT hr = dxcore::enter("IDirect3DDevice7::BeginScene"); hr != DD_OK) return hr;
+  if (inScene_) return D3DERR_SCENE_IN_SCENE;
+  if (HRESULT hr = checkTargetAlive(); hr != D3D_OK) return hr;
+  inScene_ = true;
+  return D3D_OK;
+}
+
+HRESULT Device::EndScene() {
+  if (HRESULT hr = dxcore::enter("IDirect3DDevice7::EndScene"); hr != DD_OK) return hr;
+  if (!inScene_) return D3DERR_SCENE_NOT_IN_SCENE;
+  inScene_ = false;
+  finishRendering();
+  // Drawing straight into the primary surface is its presentation: nothing flips
+  // or blits it afterwards.
+  if (target()->isScreen()) platform::desktop::framePresented();
+  return D3D_OK;
+}
+
+// ---------------------------------------------------------------------------
+// Viewport and transforms
+// ---------------------------------------------------------------------------
+
+HRESULT Device::SetViewport(LPD3DVIEWPORT7 viewport) {
+  char args[80] = "null";
+  if (viewport)
+    std::snprintf(args, sizeof args, "%u,%u %ux%u z %g-%g", static_cast<unsigned>(viewport->dwX),
+                  static_cast<unsigned>(viewport->dwY), static_cast<unsigned>(viewport->dwWidth),
+                  static_cast<unsigned>(viewport->dwHeight), static_cast<double>(viewport->dvMinZ),
+                  static_cast<double>(viewport->dvMaxZ));
+  if (HRESULT hr = dxcore::enter("IDirect3DDevice7::SetViewport", args); hr != DD_OK) return hr;
+  if (viewport == nullptr || viewport->dwWidth == 0 || viewport->dwHeight == 0) return DDERR_INVALIDPARAMS;
+  const uint64_t right = uint64_t{viewport->dwX} + viewport->dwWidth;
+  const uint64_t bottom = uint64_t{viewport->dwY} + viewport->dwHeight;
+  if (right > target()->width() || bottom > target()->height()) return DDERR_INVALIDPARAMS;
+  if (!(viewport->dvMinZ >= 0.0f && viewport->dvMaxZ <= 1.0f && viewport->dvMinZ <= viewport->dvMaxZ))
+    return DDERR_INVALIDPARAMS;
+  viewport_ = *viewport;
+  return D3D_OK;
+}
+
+HRESULT Device::GetViewport(LPD3DVIEWPORT7 viewport) {
+  if (HRESULT hr = dxcore::enter("IDirect3DDevice7::GetViewport"); hr != DD_OK) return hr;
+  if (viewport == nullptr) return DDERR_INVALIDPARAMS;
+  *viewport = viewport_;
+  return D3D_OK;
+}
+
+D3DMATRIX* Device::transform(D3DTRANSFORMSTATETYPE type) {
+  const DWORD t = static_cast<DWORD>(type);
+  if (t >= D3DTRANSFORMSTATE_WORLD && t <= D3DTRANSFORMSTATE_WORLD3) return &transforms_[t - 1];
+  if (t >= D3DTRANSFORMSTATE_TEXTURE0 && t <= D3DTRANSFORMSTATE_TEXTURE7)
+    return &transforms_[6 + t - D3DTRANSFORMSTATE_TEXTURE0];
+  return nullptr;
+}
+
+HRESULT Device::SetTransform(D3DTRANSFORMSTATETYPE type, LPD3DMATRIX matrix) {
+  D3DMATRIX* slot = transform(type);
+  if (slot == nullptr || matrix == nullptr) return DDERR_INVALIDPARAMS;
+  *slot = *matrix;
+  return D3D_OK;
+}
+
+HRESULT Device::GetTransform(D3DTRANSFORMSTATETYPE type, LPD3DMATRIX matrix) {
+  D3DMATRIX* slot = transform(type);
+  if (slot == nullptr || matrix == nullptr) return DDERR_INVALIDPARAMS;
+  *matrix = *slot;
+  return D3D_OK;
+}
+
+// The given matrix times the current one, as DirectX orders it.
+HRESULT Device::MultiplyTransform(D3DTRANSFORMSTATETYPE type, LPD3DMATRIX matrix) {
+  D3DMATRIX* slot = transform(type);
+  if (slot == nullptr || matrix == nullptr) return DDERR_INVALIDPARAMS;
+  float a[4][4], b[4][4], r[4][4];
+  std::memcpy(a, matrix, sizeof a);
+  std::memcpy(b, slot, sizeof b);
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 4; ++j) r[i][j] = a[i][0] * b[0][j] + a[i][1] * b[1][j] + a[i][2] * b[2][j] + a[i][3] * b[3][j];
+  std::memcpy(slot, r, sizeof r);
+  return D3D_OK;
+}
+
+// ---------------------------------------------------------------------------
+// States
+// ---------------------------------------------------------------------------
+
+HRESULT Device::SetRenderState(D3DRENDERSTATETYPE state, DWORD value) {
+  if (HRESULT hr = dxcore::enter("IDirect3DDevice7::SetRenderState", stateArgs(state, value)); hr != DD_OK) return hr;
+  if (!StateBlock::validRenderState(state)) return DDERR_INVALIDPARAMS;
+  state_.render[state] = value;
+  return D3D_OK;
+}
+
+HRESULT Device::GetRenderState(D3DRENDERSTATETYPE state, LPDWORD value) {
+  if (HRESULT hr = dxcore::enter("IDirect3DDevice7::GetRenderState"); hr != DD_OK) return hr;
+  if (value == nullptr || !StateBlock::validRenderState(state)) return DDERR_INVALIDPARAMS;
+  *value = state_.render[state];
+  return D3D_OK;
+}
+
+HRESULT Device::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE state, DWORD value) {
+  if (HRESULT hr = dxcore::enter("IDirect3DDevice7::SetTextureStageState", stageArgs(stage, state, value)); hr != DD_OK)
+    return hr;
+  if (!StateBlock::validStage(stage) || !StateBlock::validStageState(state)) return DDERR_INVALIDPARAMS;
+  state_.stage[stage][state] = value;
+  // The old combined addressing state sets both directions.
+  if (state == D3DTSS_ADDRESS) state_.stage[stage][D3DTSS_ADDRESSU] = state_.stage[stage][D3DTSS_ADDRESSV] = value;
+  return D3D_OK;
+}
+
+HRESULT Device::GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE state, LPDWORD value) {
+  if (HRESULT hr = dxcore::enter("IDirect3DDevice7::GetTextureStageState"); hr != DD_OK) return hr;
+  if (value == nullptr || !StateBlock::validStage(stage) || !StateBlock::validStageState(state))
+    return DDERR_INVALIDPARAMS;
+  *value = state_.stage[stage][state];
+  return D3D_OK;
+}
+
+HRESULT Device::ValidateDevice(LPDWORD passes) {
+  if (passes == nullptr) return DDERR_INVALIDPARAMS;
+  *passes = 0;
+  for (int i = 0; i < 2; ++i) {
+    if (!supportedTextureOp(state_.stage[i][D3DTSS_COLOROP])) return D3DERR_UNSUPPORTEDCOLOROPERATION;
+    if (!supportedTextureOp(state_.stage[i][D3DTSS_ALPHAOP])) return D3DERR_UNSUPPORTEDALPHAOPERATION;
+  }
+  if (state_.stage[2][D3DTSS_COLOROP] != D3DTOP_DISABLE) return D3DERR_TOOMANYOPERATIONS;
+  *passes = 1;
+  return D3D_OK;
+}
+
+// ---------------------------------------------------------------------------
+// Textures
+// ---------------------------------------------------------------------------
+
+HRESULT Device::SetTexture(DWORD stage, LPDIRECTDRAWSURFACE7 texture) {
+  if (HRESULT hr = dxcore::enter("IDirect3DDevice7::SetTexture", stageArgs(stage, 0, texture != nullptr)); hr != DD_OK)
+    return hr;
+  if (!StateBlock::validStage(stage)) return DDERR_INVALIDPARAMS;
+  if (texture != nullptr) {
+    ddraw::Surface* surface = ddraw::Surface::from(texture);
+    if (surface == nullptr || !(surface->caps().dwCaps & DDSCAPS_TEXTURE)) return DDERR_INVALIDPARAMS;
+  }
+  textures_[stage] = dxcore::ComPtr<IDirectDrawSurface7>::retain(texture);
+  return D3D_OK;
+}
+
+HRESULT Device::GetTexture(DWORD stage, LPDIRECTDRAWSURFACE7* texture) {
+  if (HRESULT hr = dxcore::enter("IDirect3DDevice7::GetTexture"); hr != DD_OK) return hr;
+  if (texture == nullptr || !StateBlock::validStage(stage)) return DDERR_INVALIDPARAMS;
+  *texture = textures_[stage].share();
+  return D3D_OK;
+}
+
+// A straight copy: the two textures must share a pixel format.
+HRESULT Device::Load(LPDIRECTDRAWSURFACE7 destination, LPPOINT destinationPoint, LPDIRECTDRAWSURFACE7 source,
+                     LPRECT sourceRect, DWORD flags) {
+  if (HRESULT hr = dxcore::enter("IDirect3DDevice7::Load"); hr != DD_OK) return hr;
+  ddraw::Surface* to = ddraw::Surface::from(destination);
+  ddraw::Surface* from = ddraw::Surface::from(source);
+  if (to == nullptr || from == nullptr || flags != 0) return DDERR_INVALIDPARAMS;
+  if (!(to->caps().dwCaps & DDSCAPS_TEXTURE) || !(from->caps().dwCaps & DDSCAPS_TEXTURE)) return DDERR_INVALIDPARAMS;
+  if (!dxcore::samePixelFormat(to->format(), from->format())) return DDERR_INVALIDPIXELFORMAT;
+  if (to->lost() || from->lost()) return DDERR_SURFACELOST;
+  if (to->locked() || from->locked()) return DDERR_SURFACEBUSY;
+  const RECT area = sourceRect ? *sourceRect : RECT{0, 0, static_cast<LONG>(from->width()), static_cast<LONG>(from->height())};
+  const POINT at = destinationPoint ? *destinationPoint : POINT{0, 0};
+  if (area.left < 0 || area.top < 0 || area.right <= area.left || area.bottom <= area.top ||
+      area.right > static_cast<LONG>(from->width()) || area.bottom > static_cast<LONG>(from->height()))
+    return DDERR_INVALIDRECT;
+  if (at.x < 0 || at.y < 0 || at.x + (area.right - area.left) > static_cast<LONG>(to->width()) ||
+      at.y + (area.bottom - area.top) > static_cast<LONG>(to->height()))
+    return DDERR_INVALIDRECT;
+  dxcore::finishAllRendering();
+  ddraw::MemoryView d = to->memory();
+  ddraw::MemoryView s = from->memory();
+  if (d.bits == nullptr || s.bits == nullptr) return DDERR_SURFACELOST;
+  const size_t rowBytes = static_cast<size_t>(area.right - area.left) * s.bytesPerPixel;
+  for (LONG y = 0; y < area.bottom - area.top; ++y)
+    std::memcpy(d.bits + static_cast<intptr_t>(at.y + y) * d.pitch + static_cast<intptr_t>(at.x) * d.bytesPerPixel,
+                s.bits + static_cast<intptr_t>(area.top + y) * s.pitch + static_cast<intptr_t>(area.left) * s.bytesPerPixel,
+                rowBytes);
+  return D3D_OK;
+}
+
+// ---------------------------------------------------------------------------
+// Description
+// ---------------------------------------------------------------------------
+
+HRESULT Device::GetCaps(LPD3DDEVICEDESC7 desc) {
+  if (HRESULT hr = dxcore::enter("IDirect3DDevice7::GetCaps"); hr != DD_OK) return hr;
+  if (desc == nullptr) return DDERR_INVALIDPARAMS;
+  describeDevice(spec_, *desc);
+  return D3D_OK;
+}
+
+HRESULT Device::EnumTextureFormats(LPD3DENUMPIXELFORMATSCALLBACK callback, LPVOID context) {
+  if (HRESULT hr = dxcore::enter("IDirect3DDevice7::EnumTextureFormats"); hr != DD_OK) return hr;
+  if (callback == nullptr) return DDERR_INVALIDPARAMS;
+  for (const auto& spec : spec_.textureFormats) {
+    DDPIXELFORMAT format = dxcore::toPixelFormat(spec);
+    if (callback(&format, context) == D3DENUMRET_CANCEL) break;
+  }
+  return D3D_OK;
+}
+
+HRESULT Device::GetDirect3D(LPDIRECT3D7* direct3D) {
+  if (direct3D == nullptr) return DDERR_INVALIDPARAMS;
+  *direct3D = direct3D_.share();
+  return D3D_OK;
+}
+
+// Not part of this layer: the program transforms and lights its own vertices,
+// and keeps no state blocks, clip planes or lights on the device.
+HRESULT Device::SetMaterial(LPD3DMATERIAL7) { return DDERR_UNSUPPORTED; }
+HRESULT Device::GetMaterial(LPD3DMATERIAL7) { return DDERR_UNSUPPORTED; }
+HRESULT Device::SetLight(DWORD, LPD3DLIGHT7) { return DDERR_UNSUPPORTED; }
+HRESULT Device::GetLight(DWORD, LPD3DLIGHT7) { return DDERR_UNSUPPORTED; }
+HRESULT Device::BeginStateBlock() { return DDERR_UNSUPPORTED; }
+HRESULT Device::EndStateBlock(LPDWORD) { return DDERR_UNSUPPORTED; }
+HRESULT Device::PreLoad(LPDIRECTDRAWSURFACE7) { return D3D_OK; }
+HRESULT Device::SetClipStatus(LPD3DCLIPSTATUS) { return DDERR_UNSUPPORTED; }
+HRESULT Device::GetClipStatus(LPD3DCLIPSTATUS) { return DDERR_UNSUPPORTED; }
+HRESULT Device::DrawPrimitiveStrided(D3DPRIMITIVETYPE, DWORD, LPD3DDRAWPRIMITIVESTRIDEDDATA, DWORD, DWORD) {
+  return DDERR_UNSUPPORTED;
+}
+HRESULT Device::DrawIndexedPrimitiveStrided(D3DPRIMITIVETYPE, DWORD, LPD3DDRAWPRIMITIVESTRIDEDDATA, DWORD, LPWORD,
+                                            DWORD, DWORD) {
+  return DDERR_UNSUPPORTED;
+}
+HRESULT Device::ComputeSphereVisibility(LPD3DVECTOR, LPD3DVALUE, DWORD, DWORD, LPDWORD) { return DDERR_UNSUPPORTED; }
+HRESULT Device::ApplyStateBlock(DWORD) { return DDERR_UNSUPPORTED; }
+HRESULT Device::CaptureStateBlock(DWORD) { return DDERR_UNSUPPORTED; }
+HRESULT Device::DeleteStateBlock(DWORD) { return DDERR_UNSUPPORTED; }
+HRESULT Device::CreateStateBlock(D3DSTATEBLOCKTYPE, LPDWORD) { return DDERR_UNSUPPORTED; }
+HRESULT Device::LightEnable(DWORD, BOOL) { return DDERR_UNSUPPORTED; }
+HRESULT Device::GetLightEnable(DWORD, BOOL*) { return DDERR_UNSUPPORTED; }
+HRESULT Device::SetClipPlane(DWORD, D3DVALUE*) { return DDERR_UNSUPPORTED; }
+HRESULT Device::GetClipPlane(DWORD, D3DVALUE*) { return DDERR_UNSUPPORTED; }
+HRESULT Device::GetInfo(DWORD, LPVOID, DWORD) { return DDERR_UNSUPPORTED; }
+
+}  // namespace d3d

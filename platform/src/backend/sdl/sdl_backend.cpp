@@ -94,9 +94,12 @@ void SdlBackend::setExclusiveWindow(HWND window) {
   if (window == exclusive_) return;
   tracker_.cancel();
   exclusive_ = window;
+  // Leaving full screen, SDL and the window manager put the window back where it
+  // was; a move asked for now would be made before the window is framed again and
+  // land a frame's width off. The window's next move tells the program where it is.
+  holdPosition_ = !window;
   SDL_SetWindowFullscreen(window_, window ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
   updateResizable();
-  if (!window) applyGeometry();  // back where the window manager has it
   menuDirty_ = true;
   applyCursor();
 }
@@ -161,14 +164,18 @@ void SdlBackend::applyGeometry() {
   const int clientH = view_.clientRect.bottom - view_.clientRect.top;
   const int wantW = static_cast<int>(std::ceil(static_cast<float>(clientW) / hidpi_));
   const int wantH = static_cast<int>(std::ceil(static_cast<float>(clientH + barPixels()) / hidpi_));
-  if (wantW > 0 && wantH > 0 && (wantW != windowW || wantH != windowH)) SDL_SetWindowSize(window_, wantW, wantH);
+  if (wantW > 0 && wantH > 0 && (wantW != windowW || wantH != windowH)) {
+    SDL_SetWindowSize(window_, wantW, wantH);
+    requestedSizes_.push_back(SDL_Point{wantW, wantH});
+    if (requestedSizes_.size() > 8) requestedSizes_.erase(requestedSizes_.begin());
+  }
 
   const int barUnits = static_cast<int>(std::lround(static_cast<float>(barPixels()) / hidpi_));
   int x = 0, y = 0;
   SDL_GetWindowPosition(window_, &x, &y);
   const int wantX = view_.clientRect.left;
   const int wantY = view_.clientRect.top - barUnits;
-  if (x != wantX || y != wantY) SDL_SetWindowPosition(window_, wantX, wantY);
+  if (!holdPosition_ && (x != wantX || y != wantY)) SDL_SetWindowPosition(window_, wantX, wantY);
   tracker_.setArea(clientW / menuScale_, (clientH + barPixels()) / menuScale_);
 }
 

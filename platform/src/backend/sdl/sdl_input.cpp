@@ -1,7 +1,7 @@
 // SDL's events as the user's input: keys by their place on the keyboard, the mouse
 // (for the menus first, then for the program), and what the user does to the window
 // (move, size, minimise, restore, focus, close).
-#include <cstring>
+#include <algorithm>
 
 #include "backend/sdl/keymap.h"
 #include "backend/sdl/menu_layout.h"
@@ -22,7 +22,15 @@ void SdlBackend::pumpEvents(InputSink& sink) {
   bool resized = false;
   while (SDL_PollEvent(&event)) {
     if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-      // A drag sends many sizes; the window is rebuilt once per batch, for the last.
+      // A size we asked for is the program's own doing; a drag sends many sizes, and
+      // the window is rebuilt once per batch, for the last.
+      auto own = std::find_if(requestedSizes_.begin(), requestedSizes_.end(), [&](const SDL_Point& p) {
+        return p.x == event.window.data1 && p.y == event.window.data2;
+      });
+      if (own != requestedSizes_.end()) {
+        requestedSizes_.erase(requestedSizes_.begin(), own + 1);
+        continue;
+      }
       resized = true;
       continue;
     }
@@ -81,7 +89,10 @@ void SdlBackend::handleWindowEvent(const SDL_WindowEvent& event, InputSink& sink
       altAlone_ = false;
       sink.activation(false);
       break;
-    case SDL_WINDOWEVENT_MOVED: userMoved(event.data1, event.data2); break;
+    case SDL_WINDOWEVENT_MOVED:
+      if (!fullScreen()) holdPosition_ = false;
+      userMoved(event.data1, event.data2);
+      break;
     case SDL_WINDOWEVENT_EXPOSED: redraw(); break;
     default: break;
   }

@@ -1,0 +1,135 @@
+# Shared steps of the end-to-end tests: a private X display (Xvfb) with a window
+# manager (openbox), the program in a real window, synthetic keys and mouse
+# (xdotool), and screenshots read at exact colours (ImageMagick). Every step that
+# waits is bounded by `timeout -k`, and everything started here is stopped on exit.
+# Source it with the program's path as $1.
+set -euo pipefail
+
+E2E_PROGRAM=$1
+E2E_DIR=$(mktemp -d)
+E2E_PIDS=()
+E2E_STATUS_FILE="$E2E_DIR/status"
+E2E_LOG="$E2E_DIR/program.log"
+
+e2e_cleanup() {
+  local pid
+  for pid in "${E2E_PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${E2E_PIDS[@]}"; do wait "$pid" 2>/dev/null || true; done
+  if [ "${E2E_KEEP:-}" = "" ]; then rm -rf "$E2E_DIR"; else echo "kept $E2E_DIR"; fi
+}
+trap e2e_cleanup EXIT
+
+fail() {
+  echo "FAIL: $*"
+  if [ -f "$E2E_LOG" ]; then
+    echo "--- program output (last 40 lines) ---"
+    tail -n 40 "$E2E_LOG"
+  fi
+  exit 1
+}
+
+# Starts Xvfb on a free display (it picks the number and writes it to fd 3) and
+# openbox on it; exports DISPLAY.
+e2e_start_display() {
+  local size=${1:-1280x1024x24}
+  local fd_file="$E2E_DIR/displayfd"
+  : >"$fd_file"
+  timeout -k 5 600 Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 "$size" 3>"$fd_file" \
+    >"$E2E_DIR/xvfb.log" 2>&1 &
+  E2E_PIDS+=($!)
+  local i
+  for i in $(seq 100); do
+    [ -s "$fd_file" ] && break
+    sleep 0.1
+  done
+  [ -s "$fd_file" ] || fail "Xvfb did not start: $(cat "$E2E_DIR/xvfb.log")"
+  export DISPLAY=":$(tr -d '\n' <"$fd_file")"
+  timeout -k 5 600 openbox >"$E2E_DIR/openbox.log" 2>&1 &
+  E2E_PIDS+=($!)
+  for i in $(seq 100); do
+    timeout -k 1 2 xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && return 0
+    sleep 0.1
+  done
+  fail "openbox did not start"
+}
+
+# Starts the program in a real window with the given arguments; its exit status
+# lands in $E2E_STATUS_FILE. A display that cannot be opened must fail loudly, so
+# SDL may use X11 only.
+e2e_start_program() {
+  rm -f "$E2E_STATUS_FILE"
+  (
+    set +e
+    SDL_VIDEODRIVER=x11 VANTREL_BACKEND=sdl timeout -k 5 "${E2E_RUN_SECONDS:-120}" "$E2E_PROGRAM" "$@" \
+      >"$E2E_LOG" 2>&1
+    echo $? >"$E2E_STATUS_FILE"
+  ) &
+  E2E_PIDS+=($!)
+}
+
+# The program's window id, once it is mapped (fails after 20 s).
+e2e_window() {
+  local id
+  id=$(timeout -k 2 20 xdotool search --sync --onlyvisible --class vantrel 2>/dev/null | head -n 1) || true
+  [ -n "$id" ] || id=$(timeout -k 2 5 xdotool search --onlyvisible --name . 2>/dev/null | head -n 1) || true
+  [ -n "$id" ] || fail "no window appeared"
+  echo "$id"
+}
+
+# Absolute X Y W H of a window's content (the menu bar and the client area).
+e2e_geometry() {
+  timeout -k 2 10 xwininfo -id "$1" | awk '
+    /Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
+    /^  Width/ {w=$NF} /^  Height/ {h=$NF} END {print x, y, w, h}'
+}
+
+e2e_key() { timeout -k 2 10 xdotool key --delay 60 "$@"; }
+e2e_click() { timeout -k 2 10 xdotool mousemove --sync "$1" "$2" click 1; }
+
+# Waits until the program has ended; returns its exit status (fails after $1 s).
+e2e_wait_exit() {
+  local seconds=${1:-20} i
+  for i in $(seq $((seconds * 10))); do
+    if [ -s "$E2E_STATUS_FILE" ]; then
+      cat "$E2E_STATUS_FILE"
+      return 0
+    fi
+    sleep 0.1
+  done
+  fail "the program did not end within $seconds s"
+}
+
+e2e_alive() { [ ! -s "$E2E_STATUS_FILE" ]; }
+
+# Screenshot of the whole screen at exact colours.
+e2e_shot() { timeout -k 2 20 import -window root "$1"; }
+
+# "R G B" of one pixel of a picture.
+e2e_pixel() {
+  timeout -k 2 20 convert "$1" -crop "1x1+$2+$3" +repage -depth 8 txt:- |
+    sed -n '2s/.*(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1 \2 \3/p'
+}
+
+# Number of distinct colours in a region W H X Y of a picture.
+e2e_colours() {
+  timeout -k 2 20 convert "$1" -crop "$2x$3+$4+$5" +repage -unique-colors txt:- | tail -n +2 | wc -l
+}
+
+# Mean absolute difference (0 .. 1) between two regions of the same size.
+e2e_difference() {
+  timeout -k 2 20 compare -metric MAE "$1" "$2" null: 2>&1 | sed -n 's/.*(\(.*\)).*/\1/p'
+}
+
+# Lines the program wrote that contain a fragment.
+e2e_log_has() { grep -qF -- "$1" "$E2E_LOG"; }
+
+# Polls a condition (a shell command) for up to $1 seconds.
+e2e_until() {
+  local seconds=$1 i
+  shift
+  for i in $(seq $((seconds * 10))); do
+    if "$@"; then return 0; fi
+    sleep 0.1
+  done
+  return 1
+}

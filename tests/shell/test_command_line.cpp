@@ -149,6 +149,7 @@ TEST_F(CommandLineTest, FullScreenSizePicksAMode) {
 
   D3DFESetDefaults();
   shell.driverIndex = 0;
+  shell.driverCount = 1;
   shell.modeIndex = 0;
   parse("-FULLSCREEN -WIDTH=640 -HEIGHT=480 -BPP=15");  // looks for 640 x 480 x 16
   EXPECT_EQ(shell.modeIndex, 2);

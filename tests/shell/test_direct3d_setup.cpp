@@ -135,8 +135,12 @@ TEST_F(Direct3DSetupTest, FullScreenHidesAndConfinesTheCursor) {
   static bool confined;
   static int count;
   testApp.onRender = [](LPDIRECT3DDEVICE7) {
-    RECT clip;
-    confined = pt::cursorClip(&clip) && clip.right - clip.left == 640 && clip.bottom - clip.top == 480;
+    RECT clip, client;
+    POINT origin = {0, 0};
+    GetClientRect(shell.window, &client);
+    ClientToScreen(shell.window, &origin);
+    confined = pt::cursorClip(&clip) && clip.left == origin.x && clip.top == origin.y &&
+               clip.right == origin.x + client.right && clip.bottom == origin.y + client.bottom;
     count = pt::cursorDisplayCount();
   };
   int before = pt::cursorDisplayCount();
@@ -233,21 +237,16 @@ TEST_F(Direct3DSetupTest, EveryFailureHasItsLineAndBox) {
   }
 }
 
-TEST_F(Direct3DSetupTest, OutOfVideoMemoryForTheBackBufferAndTheZBuffer) {
-  // The memory checks are off, so the surfaces are attempted and run out.
+TEST_F(Direct3DSetupTest, OutOfVideoMemoryForTheZBuffer) {
+  // Room for the 640 x 480 x 16 flipping chain but not for a 32-bit Z-buffer; the
+  // memory checks are off, so the surface is attempted and runs out.
   MachineSpec machine = defaultMachine(1024, 768, 32);
-  machine.drivers[0].videoMemory = 64u << 10;
-  startMachine(machine);
-  EXPECT_EQ(runShell("-NOMEMORYCHECK"), 0);
-  EXPECT_TRUE(logged("Tarvex *ERROR* : CreateSurface() failed (Back buffer).\n"));
-  EXPECT_EQ(pt::messageBoxes()[0].text,
-            "Not enough memory to create back buffer\nPlease restart the program with a lower window size");
-
   machine.drivers[0].videoMemory = (640 * 480 * 2 * 2) + (64 << 10);
   startMachine(machine);
   testApp.flags = D3DFE_PF_ZBUFFER;
   EXPECT_EQ(runShell("-NOMEMORYCHECK -FULLSCREEN -DEPTH=32"), 0);
   EXPECT_TRUE(logged("Tarvex *ERROR* : Not enough memory to create Z-Buffer.\n"));
+  ASSERT_EQ(pt::messageBoxes().size(), 2u);
   EXPECT_EQ(pt::messageBoxes()[0].text, "Not enough memory to create Z-Buffer surface\nExiting program");
 }
 

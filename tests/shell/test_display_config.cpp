@@ -229,6 +229,7 @@ TEST_F(DisplayConfigTest, FreeMemoryRuleKeepsBack32K) {
   for (Case c : {Case{32768, 32768}, Case{32769, 1}}) {
     primary().videoMemory = c.videoMemory;
     startMachine(machine);
+    D3DFESetDefaults();
     LPDIRECTDRAW7 directDraw = nullptr;
     ASSERT_EQ(DirectDrawCreateEx(nullptr, (LPVOID*)&directDraw, IID_IDirectDraw7, nullptr), DD_OK);
     DriverRecord record = {};

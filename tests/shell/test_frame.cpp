@@ -259,24 +259,31 @@ TEST_F(FrameTest, InstantRateWithoutACounterIsZero) {
 }
 
 TEST_F(FrameTest, PauseDisplayPaintsTheBannerOnlyForWindowlessDrivers) {
-  static uint32_t centre, corner;
+  static uint32_t withoutBanner, withBanner;
+  static int whitePixels;
   static uint64_t gdiFlips;
   testApp.onRender = [](LPDIRECT3DDEVICE7 device) {
     if (testApp.renderSceneCalls != 1) return;
     device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF3366CC, 1.0f, 0);
     shell.frontBuffer->Flip(nullptr, DDFLIP_WAIT);
+    POINT origin = {0, 0};
+    ClientToScreen(shell.window, &origin);
     D3DFEPauseDisplay();
     gdiFlips = pt::dxCallCount("IDirectDraw7::FlipToGDISurface");
+    withoutBanner = pt::screenPixel(origin.x + 5, origin.y + 5);
     drivers[0].canRenderWindowed = 0;
     D3DFEPauseDisplay();
     drivers[0].canRenderWindowed = 1;
-    corner = pt::screenPixel(2, 2);
-    centre = pt::screenPixel(320, 240);
+    withBanner = pt::screenPixel(origin.x + 5, origin.y + 5);
+    whitePixels = 0;
+    for (int y = 200; y < 280; ++y)
+      for (int x = 250; x < 390; ++x) whitePixels += pt::screenPixel(x, y) == 0xFFFFFF;
   };
   EXPECT_EQ(runShell("-FULLSCREEN -AUTOKILL_TIME=1"), 555);
   EXPECT_EQ(gdiFlips, 1u);
-  EXPECT_EQ(corner, 0u);  // the black banner
-  EXPECT_NE(centre, 0x3366CCu);
+  EXPECT_NE(withoutBanner, 0u);
+  EXPECT_EQ(withBanner, 0u);  // black, with "Paused" in white in the middle
+  EXPECT_GT(whitePixels, 0);
 }
 
 }  // namespace

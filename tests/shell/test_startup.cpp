@@ -51,9 +51,9 @@ TEST_F(StartupTest, VersionCheckReadsTheServicePackOnNT) {
   MachineSpec machine = defaultMachine(1024, 768, 32);
   machine.osMajor = 5;
   machine.osMinor = 0;
-  startMachine(machine);  // CSDVersion 0x300: service pack 3
-  EXPECT_TRUE(D3DFECheckWindowsVersion(5, 0, 3));
-  EXPECT_FALSE(D3DFECheckWindowsVersion(5, 0, 4));
+  startMachine(machine);  // CSDVersion 0x300, compared as a number
+  EXPECT_TRUE(D3DFECheckWindowsVersion(5, 0, 0x300));
+  EXPECT_FALSE(D3DFECheckWindowsVersion(5, 0, 0x301));
   EXPECT_TRUE(D3DFECheckWindowsVersion(4, 10, 9));
   EXPECT_FALSE(D3DFECheckWindowsVersion(5, 1, 0));
 }

@@ -62,3 +62,23 @@ TEST_F(ProgramStart, BadSettingsAreRefusedWithAClearMessage) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CommandLine, ArgumentsAreJoinedAndQuotedWhereTheyHoldSpaces) {
+  struct Case {
+    std::vector<const char*> argv;
+    std::string line;
+  } cases[] = {
+      {{"vantrel"}, ""},
+      {{"vantrel", "AUTOKILL"}, "AUTOKILL"},
+      {{"vantrel", "AUTOKILL", "CAPTURE=5"}, "AUTOKILL CAPTURE=5"},
+      {{"vantrel", "CAPTURE_DIR=my caps\\", "WIDTH=320"}, "\"CAPTURE_DIR=my caps\\\" WIDTH=320"},
+      {{"vantrel", "", "x"}, "\"\" x"},
+      {{"vantrel", "a\tb"}, "\"a\tb\""},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(platform::entry::commandLine(static_cast<int>(c.argv.size()), c.argv.data()), c.line);
+}
+
+}  // namespace

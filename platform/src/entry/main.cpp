@@ -11,35 +11,6 @@ namespace {
 
 constexpr int kBadEnvironment = 2;
 
-// Arguments joined by single spaces; one that holds a space or tab (or is empty)
-// is quoted, with its quotes and the backslashes before them escaped as Windows
-// programs expect.
-std::string commandLineFrom(int argc, char** argv) {
-  std::string line;
-  for (int i = 1; i < argc; ++i) {
-    std::string arg = argv[i] ? argv[i] : "";
-    if (i > 1) line += ' ';
-    if (!arg.empty() && arg.find_first_of(" \t\"") == std::string::npos) {
-      line += arg;
-      continue;
-    }
-    line += '"';
-    size_t backslashes = 0;
-    for (char c : arg) {
-      if (c == '\\') {
-        ++backslashes;
-        continue;
-      }
-      line.append(c == '"' ? backslashes * 2 + 1 : backslashes, '\\');
-      backslashes = 0;
-      line += c;
-    }
-    line.append(backslashes * 2, '\\');
-    line += '"';
-  }
-  return line;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -48,7 +19,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "vantrel: %s\n", error.c_str());
     return kBadEnvironment;
   }
-  std::string line = commandLineFrom(argc, argv);
+  std::string line = platform::entry::commandLine(argc, argv);
   std::vector<char> commandLine(line.begin(), line.end());
   commandLine.push_back('\0');
   int result = WinMain(GetModuleHandleA(nullptr), nullptr, commandLine.data(), SW_SHOWDEFAULT);

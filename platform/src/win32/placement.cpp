@@ -104,7 +104,9 @@ void minimize(HWND handle, bool activate) {
   if (w->minimized) {
     if (!w->visible) {
       showIfHidden(handle);
-      commitPlacement(handle, WINDOWPOS{handle, nullptr, 0, 0, 0, 0, SWP_SHOWWINDOW | SWP_NOZORDER}, w->rect, false);
+      if (Window* shown = findWindow(handle))
+        commitPlacement(handle, WINDOWPOS{handle, nullptr, 0, 0, 0, 0, SWP_SHOWWINDOW | SWP_NOZORDER}, shown->rect,
+                        false);
     }
     return;
   }

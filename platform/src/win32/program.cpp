@@ -56,6 +56,19 @@ bool startProgram(std::string& error) {
   return true;
 }
 
+std::string commandLine(int argc, const char* const* argv) {
+  std::string line;
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i] ? argv[i] : "";
+    if (i > 1) line += ' ';
+    // Quoted as a Windows user would have typed it; the shell reads the line raw, so
+    // nothing inside is escaped.
+    bool quote = arg.empty() || arg.find_first_of(" \t") != std::string::npos;
+    line += quote ? "\"" + arg + "\"" : arg;
+  }
+  return line;
+}
+
 void endProgram() { win32::resetState(createHeadlessBackend()); }
 
 }  // namespace platform::entry

@@ -455,22 +455,21 @@ TEST_F(TextureLoadTest, BadCallsAreRefusedBeforeAnythingIsLoaded) {
 struct InjectedFailure {
   const char* method;
   const char* line;
-  int expected;  // the load's result
 };
 
+// A failure leaves the cell null, the count unchanged and the table as it was.
 TEST_F(TextureLoadTest, DirectXFailuresAreReportedAndLeaveNothingBehind) {
   const InjectedFailure cases[] = {
-      {"IDirectDraw7::CreateSurface", "Tarvex *WARNING* : Failed to create texture surface.\n", 0},
-      {"IDirectDrawSurface7::Lock", "Tarvex *WARNING* : Failed to lock texture surface.\n", 0},
-      {"IDirect3DDevice7::Load", "Tarvex *WARNING* : Load() failed.\n", 0},
-      {"IDirectDrawSurface7::Unlock", "Tarvex *WARNING* : Unlock() failed.\n", 1},
+      {"IDirectDraw7::CreateSurface", "Tarvex *WARNING* : Failed to create texture surface.\n"},
+      {"IDirectDrawSurface7::Lock", "Tarvex *WARNING* : Failed to lock texture surface.\n"},
+      {"IDirect3DDevice7::Load", "Tarvex *WARNING* : Load() failed.\n"},
   };
   writeBmp("p.bmp", filled(4, 4, 0x00FF00));
   for (const InjectedFailure& c : cases) {
     SCOPED_TRACE(c.method);
     startMachine(platform::defaultMachine(1024, 768, 32));
     LoadResult first, failed;
-    LPDIRECTDRAWSURFACE7 secondCell = nullptr;
+    LPDIRECTDRAWSURFACE7 secondCell = (LPDIRECTDRAWSURFACE7)0x1;
     runWithInitView([&]() {
       first = load("p.bmp", 0, false);
       platform::testing::injectDxFailure(c.method, DDERR_GENERIC);
@@ -478,14 +477,26 @@ TEST_F(TextureLoadTest, DirectXFailuresAreReportedAndLeaveNothingBehind) {
       secondCell = textureTable[1];
     });
     ASSERT_EQ(first.result, 1);
-    EXPECT_EQ(failed.result, c.expected);
+    EXPECT_EQ(failed.result, 0);
     EXPECT_TRUE(logged(c.line));
-    EXPECT_EQ(failed.textureCount, c.expected ? 2u : 1u);
-    if (!c.expected) {
-      EXPECT_EQ(failed.surface, nullptr);
-      EXPECT_EQ(secondCell, nullptr);
-    }
+    EXPECT_EQ(failed.textureCount, 1u);
+    EXPECT_EQ(failed.surface, nullptr);
+    EXPECT_EQ(secondCell, nullptr);
   }
+}
+
+// A failed unlock is reported and the load goes on to the device.
+TEST_F(TextureLoadTest, FailedUnlockIsOnlyAWarning) {
+  writeBmp("p.bmp", filled(4, 4, 0x00FF00));
+  uint64_t loadsBefore = 0, loadsAfter = 0;
+  runWithInitView([&]() {
+    platform::testing::injectDxFailure("IDirectDrawSurface7::Unlock", DDERR_GENERIC);
+    loadsBefore = platform::testing::dxCallCount("IDirect3DDevice7::Load");
+    load("p.bmp", 0, false);
+    loadsAfter = platform::testing::dxCallCount("IDirect3DDevice7::Load");
+  });
+  EXPECT_TRUE(logged("Tarvex *WARNING* : Unlock() failed.\n"));
+  EXPECT_EQ(loadsAfter, loadsBefore + 1);
 }
 
 }  // namespace

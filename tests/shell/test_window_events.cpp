@@ -427,6 +427,7 @@ TEST_F(WindowEventTest, PaintWhileInactiveCopiesTheLastFrame) {
       InvalidateRect(shell.window, nullptr, FALSE);
       UpdateWindow(shell.window);
       pixel = pt::screenPixel(client.left + 2, (client.top + client.bottom) / 2);
+      if (c.loseBackBuffer) shell.backBuffer->Restore();  // the frame does not restore it
       if (c.bltFailure == DDERR_SURFACELOST) {
         EXPECT_EQ(pt::dxCallCount("IDirectDrawSurface7::Restore"), restores + 1);
       }

@@ -83,9 +83,9 @@ HRESULT DirectDraw::createPrimary(const DDSURFACEDESC2& desc, Surface** out) {
   if (desc.dwFlags & (DDSD_WIDTH | DDSD_HEIGHT | DDSD_PIXELFORMAT)) return DDERR_INVALIDPARAMS;
   if (caps & (DDSCAPS_SYSTEMMEMORY | DDSCAPS_TEXTURE | DDSCAPS_ZBUFFER | DDSCAPS_OFFSCREENPLAIN))
     return DDERR_INVALIDCAPS;
+  if (!exclusive() && (caps & kChainCaps)) return DDERR_NOEXCLUSIVEMODE;
   if (primary_ != nullptr) return DDERR_PRIMARYSURFACEALREADYEXISTS;
   if (exclusive()) return createFlippingChain(desc, out);
-  if (caps & kChainCaps) return DDERR_NOEXCLUSIVEMODE;
   SurfaceSetup setup;
   setup.role = Role::WindowPrimary;
   setup.placement = Placement::Video;

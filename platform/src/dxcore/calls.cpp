@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <deque>
+#include <iterator>
 #include <map>
 #include <string_view>
 #include <unordered_map>
@@ -106,6 +107,8 @@ bool isKnownMethod(const std::string& method) {
     if (method == known) return true;
   return false;
 }
+
+std::vector<std::string> knownMethods() { return {std::begin(kMethods), std::end(kMethods)}; }
 
 HRESULT enter(const char* method, std::string args) {
   CallState& state = calls();

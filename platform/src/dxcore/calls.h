@@ -17,6 +17,7 @@ HRESULT enter(const char* method, std::string args = {});
 
 // The names a test may inject failures into.
 bool isKnownMethod(const std::string& method);
+std::vector<std::string> knownMethods();
 
 struct LoggedCall {
   const char* method;

@@ -4,8 +4,9 @@
 // Tokens are cut at every space and hyphen, so "-WIDTH=800" and "WIDTH=800" are the
 // same option. A "CAPTURE_DIR=" value that opens with a double quote runs to the
 // next double quote, spaces and hyphens included. So does the option quoted whole,
-// as Windows quotes an argument that holds spaces ("-CAPTURE_DIR=my dir"), with
-// quotes inside it escaped ("-CAPTURE_DIR=\"my-dir\"").
+// as Windows quotes an argument that holds spaces: "-CAPTURE_DIR=my dir", also
+// with its value quoted inside ("-CAPTURE_DIR="my dir"") or with escaped quotes
+// ("-CAPTURE_DIR=\"my-dir\"").
 //
 // Limits: only the first 299 characters of the command line are read. A token that
 // does not end within them is dropped with everything after it (a cut token would
@@ -65,18 +66,28 @@ static int D3DFEOpensQuotedDirectory(const char* line, size_t start, size_t leng
   return D3DFEStartsWithNoCase(line + start + length - nameLength, nameLength, captureDirName);
 }
 
-// A capture-directory option quoted whole: runs to the closing quote; quotes
-// inside it are escaped with a backslash.
+// A capture-directory option quoted whole runs to its closing quote. Its value may
+// be quoted again inside ("-CAPTURE_DIR="my dir""), or with escaped quotes
+// ("-CAPTURE_DIR=\"my dir\"").
 static int D3DFEWholeQuotedSpan(const char* line, size_t length, size_t i, D3DFETokenSpan* span) {
   size_t start = i + 1;
   if (start < length && line[start] == '-') ++start;
   if (line[i] != '"' || !D3DFEStartsWithNoCase(line + start, length - start, captureDirName)) return 0;
-  size_t j = start;
-  while (j < length && line[j] != '"') j += (line[j] == '\\' && j + 1 < length && line[j + 1] == '"') ? 2 : 1;
+  size_t j = start + sizeof(captureDirName) - 1;
+  size_t end;
+  if (j < length && line[j] == '"') {
+    ++j;
+    while (j < length && line[j] != '"') ++j;
+    end = j < length ? j + 1 : j;  // the value keeps its closing quote
+    j = end;
+  } else {
+    while (j < length && line[j] != '"') j += (line[j] == '\\' && j + 1 < length && line[j + 1] == '"') ? 2 : 1;
+    end = j;
+  }
   span->rawStart = i;
   span->start = start;
-  span->end = j;
-  span->rawEnd = j < length ? j + 1 : j;
+  span->end = end;
+  span->rawEnd = j < length && line[j] == '"' ? j + 1 : j;
   span->wholeQuoted = 1;
   return 1;
 }

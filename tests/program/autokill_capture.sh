@@ -4,7 +4,7 @@
 # and -CAPTURE=5 writes the sixth frame to <dir>/Screen00.bmp, once. The file is
 # read back with Python, independently of the program's own code.
 set -euo pipefail
-program=$1
+program=$(realpath "$1")
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 

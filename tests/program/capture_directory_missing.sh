@@ -2,7 +2,7 @@
 # A capture directory that does not exist: the capture is reported as not
 # written, no file appears anywhere, and the run still ends by auto-kill (43).
 set -euo pipefail
-program=$1
+program=$(realpath "$1")
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 

@@ -3,7 +3,7 @@
 # argument that holds a space (and escapes quotes inside it), as Windows does;
 # both ways of writing the option reach the same directory.
 set -euo pipefail
-program=$1
+program=$(realpath "$1")
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 target="$dir/my shots-1"

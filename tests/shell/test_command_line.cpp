@@ -55,6 +55,7 @@ TEST_F(CommandLineTest, ApplicationCopyIsUpperCasedWithoutShellOptions) {
       {"-XWIDTH=800 y", "-XWIDTH=800 Y"},  // formed as "-WIDTH==800": not in the copy
       {"\"-CAPTURE_DIR=/a b-c/\" -x", "-X"},
       {"a \"-CAPTURE_DIR=\\\"/my-dir/\\\"\" b", "A B"},
+      {"a \"-CAPTURE_DIR=\"/my dir/\"\" b", "A B"},
   };
   for (const StripCase& c : cases) EXPECT_EQ(strip(c.commandLine), c.arguments) << c.commandLine;
 }
@@ -172,6 +173,7 @@ TEST_F(CommandLineTest, CaptureDirectoryKeepsItsCaseAndGetsOneSeparator) {
       // As the program's entry quotes an argument holding spaces or quotes.
       {"\"-CAPTURE_DIR=/shots/my dir-2/\" -AUTOKILL", "/shots/my dir-2/"},
       {"\"-CAPTURE_DIR=\\\"/shots/my-dir\\\"\"", "/shots/my-dir/"},
+      {"\"-CAPTURE_DIR=\"/shots/my dir-3\"\" -x", "/shots/my dir-3/"},
   };
   for (const DirectoryCase& c : cases) {
     shell.captureDirectory[0] = '\0';

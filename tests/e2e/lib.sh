@@ -6,6 +6,16 @@
 set -euo pipefail
 
 E2E_PROGRAM=$1
+for tool in Xvfb openbox xdotool xprop xwininfo xmessage import convert compare identify; do
+  command -v "$tool" >/dev/null || {
+    echo "FAIL: $tool is missing (scripts/setup.sh installs what these tests need)"
+    exit 1
+  }
+done
+[ -x "$E2E_PROGRAM" ] || { echo "FAIL: no program at '$E2E_PROGRAM'"; exit 1; }
+# Leaks reported at exit would belong to the X and GL libraries, not to us; memory
+# errors still fail a sanitizer build's run.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 E2E_DIR=$(mktemp -d)
 E2E_PIDS=()
 E2E_STATUS_FILE="$E2E_DIR/status"

@@ -1,5 +1,6 @@
 // The menus' text: the window manager's 5 x 7 glyphs at their own size, spaced by
-// their inked width so that "Devices" reads as a word and not as a row of cells.
+// their inked width so that "Devices" reads as a word and not as a row of cells,
+// with true descenders for g, j, p, q and y.
 #pragma once
 
 #include <string_view>
@@ -8,7 +9,8 @@
 
 namespace platform::sdl::menu_font {
 
-constexpr int kAscent = 7;  // glyph rows; the baseline lies under the last one
+constexpr int kAscent = 7;   // rows down to the baseline
+constexpr int kDescent = 2;  // rows below it
 constexpr int kUnderlineGap = 1;
 
 int charWidth(unsigned char c);  // advance, spacing included

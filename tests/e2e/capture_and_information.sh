@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Tab writes the information line; F12 writes a capture that holds exactly what the
+# window shows. The program is frozen first by giving the focus to another window
+# (an inactive program renders nothing), so the screen cannot move on between the
+# screenshot and the capture; F12 is then sent to the program's window directly.
+source "$(dirname "$0")/lib.sh"
+
+e2e_start_display
+mkdir -p "$E2E_DIR/captures"
+e2e_start_program "-CAPTURE_DIR=$E2E_DIR/captures/"
+window=$(e2e_window)
+read -r x y w h < <(e2e_geometry "$window")
+e2e_until 10 e2e_log_has "Initialising D3D" || fail "Direct3D was not set up"
+sleep 2.5  # past the first frame-rate tick
+
+e2e_key Tab
+e2e_until 5 grep -qE '^[0-9]+x[0-9]+x[0-9]+ .* [0-9]+ fps$' "$E2E_LOG" || fail "Tab wrote no information line"
+grep -qE '^640x480x32 ' "$E2E_LOG" || fail "the information line does not give the 640 x 480 window"
+
+timeout -k 2 30 xmessage -geometry +0+0 "elsewhere" >/dev/null 2>&1 &
+E2E_PIDS+=($!)
+other=$(timeout -k 2 10 xdotool search --sync --onlyvisible --class xmessage | head -n 1)
+timeout -k 2 10 xdotool windowactivate --sync "$other" 2>/dev/null || true
+sleep 1
+e2e_shot "$E2E_DIR/screen.png"
+timeout -k 2 10 convert "$E2E_DIR/screen.png" -crop "640x480+$x+$((y + 19))" +repage "$E2E_DIR/client.png"
+
+timeout -k 2 10 xdotool key --window "$window" F12
+capture="$E2E_DIR/captures/Screen00.bmp"
+e2e_until 10 e2e_log_has "Screen capture successful" || fail "F12 wrote no capture"
+[ -f "$capture" ] || fail "no $capture"
+timeout -k 2 10 convert "$capture" "$E2E_DIR/capture.png"
+size=$(timeout -k 2 10 identify -format "%wx%h" "$E2E_DIR/capture.png")
+[ "$size" = "640x480" ] || fail "the capture is $size"
+differing=$(timeout -k 2 20 compare -metric AE "$E2E_DIR/client.png" "$E2E_DIR/capture.png" null: 2>&1 || true)
+[ "$differing" = "0" ] || fail "the capture differs from the screen in $differing pixels"
+
+timeout -k 2 10 xdotool windowactivate --sync "$window" 2>/dev/null || true
+e2e_key Escape
+status=$(e2e_wait_exit 20)
+[ "$status" -eq 0 ] || fail "exit status $status"
+echo "PASS: capture matches the screen"

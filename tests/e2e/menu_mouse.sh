@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# Menus by mouse, live: a click on "Devices" opens its popup under the bar item;
+# picking "RGB Emulation" rebuilds Direct3D on that device (the check mark moves
+# there); picking "Z Buffer" in "Buffering" rebuilds with a Z-buffer, which the
+# information line (Tab) then shows.
+source "$(dirname "$0")/lib.sh"
+
+# Menu geometry at 1x: bar items padded 6 pixels each side of their labels, popup
+# items 16 pixels high under a 3-pixel border, separators 8 pixels.
+DEVICES_X=57
+BUFFERING_X=114
+BAR_Y=9
+ITEM_Y() { echo $((19 + 3 + $1)); }  # $1: offset of the item's middle in the popup
+
+e2e_start_display
+e2e_start_program
+window=$(e2e_window)
+read -r x y w h < <(e2e_geometry "$window")
+e2e_until 10 e2e_log_has "Initialising D3D" || fail "Direct3D was not set up"
+
+e2e_click $((x + DEVICES_X)) $((y + BAR_Y))
+sleep 0.5
+e2e_shot "$E2E_DIR/devices.png"
+# The popup: face grey under the bar item, a check mark beside the current device.
+[ "$(e2e_pixel "$E2E_DIR/devices.png" $((x + DEVICES_X)) $((y + $(ITEM_Y 40))))" = "192 192 192" ] ||
+  fail "no popup under Devices"
+[ "$(e2e_colours "$E2E_DIR/devices.png" 8 8 $((x + 38)) $((y + $(ITEM_Y 76))))" -ge 2 ] ||
+  fail "no check mark beside the current device (the last row)"
+
+# "RGB Emulation" is the first device, after the driver and a separator.
+e2e_click $((x + DEVICES_X + 20)) $((y + $(ITEM_Y 32)))
+e2e_until 10 bash -c "[ \$(grep -c 'Initialising D3D' '$E2E_LOG') -ge 2 ]" || fail "picking a device did not rebuild"
+sleep 0.5
+e2e_click $((x + DEVICES_X)) $((y + BAR_Y))
+sleep 0.5
+e2e_shot "$E2E_DIR/devices2.png"
+[ "$(e2e_colours "$E2E_DIR/devices2.png" 8 8 $((x + 38)) $((y + $(ITEM_Y 28))))" -ge 2 ] ||
+  fail "the check mark did not move to RGB Emulation"
+[ "$(e2e_colours "$E2E_DIR/devices2.png" 8 8 $((x + 38)) $((y + $(ITEM_Y 76))))" -eq 1 ] ||
+  fail "the old device is still checked"
+e2e_key Escape Escape
+sleep 0.3
+
+# "Z Buffer" follows "VSync" and a separator in the Buffering popup.
+e2e_click $((x + BUFFERING_X)) $((y + BAR_Y))
+sleep 0.3
+e2e_click $((x + BUFFERING_X + 20)) $((y + $(ITEM_Y 32)))
+e2e_until 10 bash -c "[ \$(grep -c 'Initialising D3D' '$E2E_LOG') -ge 3 ]" || fail "picking Z Buffer did not rebuild"
+sleep 0.5
+e2e_key Tab
+e2e_until 5 e2e_log_has "x32  Z " || fail "the information line shows no Z-buffer"
+e2e_alive || fail "the program ended"
+
+e2e_key Escape
+status=$(e2e_wait_exit 20)
+[ "$status" -eq 0 ] || fail "exit status $status"
+echo "PASS"

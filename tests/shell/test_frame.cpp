@@ -100,6 +100,19 @@ TEST_F(FrameTest, WindowCopyNeverReadsBeyondTheBackBuffer) {
   EXPECT_EQ(countCalls("IDirectDrawSurface7::Blt", "<- (0,0)-(600,480)"), 1);
 }
 
+TEST_F(FrameTest, EmptyClientAreaCopiesNothingAndStillCounts) {
+  testApp.onRender = [](LPDIRECT3DDEVICE7) {
+    if (testApp.renderSceneCalls != 1) return;
+    shell.ignoreSizeMessages = 1;  // not a user's resize: no rebuild
+    SetWindowPos(shell.window, nullptr, 0, 0, 2, 2, SWP_NOMOVE | SWP_NOZORDER);
+    shell.ignoreSizeMessages = 0;
+  };
+  EXPECT_EQ(runShell("-AUTOKILL_TIME=1"), 555);
+  EXPECT_EQ(pt::dxCallCount("IDirectDrawSurface7::Blt"), 0u);
+  EXPECT_EQ(pt::dxCallCount("IDirectDraw7::WaitForVerticalBlank"), 0u);
+  EXPECT_EQ(shell.frameCount, 2u);
+}
+
 struct FlipCase {
   const char* commandLine;
   DWORD flags;

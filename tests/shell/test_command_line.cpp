@@ -219,4 +219,28 @@ TEST_F(CommandLineTest, OnlyTokensEndingWithinTheFirst299CharactersAreRead) {
   EXPECT_EQ(arguments, "-" + std::string(280, 'P'));
 }
 
+// Arbitrary lines of option fragments, quotes, hyphens and digits never overrun a
+// buffer (the sanitizer build checks the reads), and every text stays terminated
+// within its field.
+TEST_F(CommandLineTest, ArbitraryLinesStayWithinTheBuffers) {
+  static const char* const pieces[] = {"-", " ", "\"", "\\", "=", "CAPTURE_DIR=", "capture_dir=\"", "WIDTH=",
+                                       "AUTOKILL", "SETTING=", "BPP=", "9999999999", "7", "a", "\"-CAPTURE_DIR="};
+  uint32_t seed = 12345;
+  for (int round = 0; round < 2000; ++round) {
+    std::string line;
+    size_t target = seed % 700;
+    while (line.size() < target) {
+      seed = seed * 1103515245u + 12345u;
+      line += pieces[(seed >> 16) % (sizeof(pieces) / sizeof(pieces[0]))];
+    }
+    D3DFESetDefaults();
+    shell.driverIndex = 0;
+    std::string arguments = strip(line.c_str());
+    ASSERT_LE(arguments.size(), 299u) << line;
+    parse(line.c_str());
+    ASSERT_LT(strnlen(shell.captureDirectory, sizeof(shell.captureDirectory)), sizeof(shell.captureDirectory));
+    seed = seed * 1103515245u + 12345u;
+  }
+}
+
 }  // namespace

@@ -5,7 +5,8 @@ set -euo pipefail
 packages=(build-essential cmake ninja-build pkg-config
           libgtest-dev libgmock-dev libbenchmark-dev libsdl2-dev
           imagemagick python3 g++-mingw-w64-x86-64
-          xvfb xauth openbox xdotool x11-utils)
+          xvfb xauth openbox xdotool x11-utils
+          libfreetype-dev fonts-dejavu-core)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -3,6 +3,7 @@
 // then the menu layer over it. Only the shown part of the screen is converted and
 // uploaded, so the copy costs one client area per frame.
 #include <algorithm>
+#include <cstring>
 
 #include "backend/sdl/menu_painter.h"
 #include "backend/sdl/pixel_convert.h"
@@ -48,7 +49,8 @@ bool SdlBackend::uploadPicture(const desktop::ScreenMemory& screen, const RECT& 
     if (picture_) SDL_DestroyTexture(picture_);
     pictureWidth_ = std::max(width, pictureWidth_);
     pictureHeight_ = std::max(height, pictureHeight_);
-    picture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, pictureWidth_,
+    // X8R8G8B8, the layout of a 32-bit screen: its rows go up unconverted.
+    picture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, pictureWidth_,
                                  pictureHeight_);
     if (!picture_) return false;
   }
@@ -61,7 +63,10 @@ bool SdlBackend::uploadPicture(const desktop::ScreenMemory& screen, const RECT& 
     const uint8_t* from = screen.bytes.data() + static_cast<size_t>(source.top + row) * screen.pitch +
                           static_cast<size_t>(source.left) * bytesPerPixel;
     auto* to = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + static_cast<ptrdiff_t>(row) * pitch);
-    convertRowToXrgb(from, screen.bitsPerPixel, to, static_cast<uint32_t>(width));
+    if (screen.bitsPerPixel == 32)
+      std::memcpy(to, from, static_cast<size_t>(width) * 4);
+    else
+      convertRowToXrgb(from, screen.bitsPerPixel, to, static_cast<uint32_t>(width));
   }
   SDL_UnlockTexture(picture_);
   return true;

@@ -112,6 +112,9 @@ static void D3DFECopyFileItems(HMENU source) {
     }
     UINT state = GetMenuState(source, (UINT)position, MF_BYPOSITION);
     if (state == (UINT)-1) state = MF_STRING;
+    // The copy carries a text: a picture or owner-drawn item would take the label
+    // for a handle.
+    state &= ~(UINT)(MF_BITMAP | MF_OWNERDRAW | MF_POPUP);
     if (shell.fileMenu)
       AppendMenuA(shell.fileMenu, state, GetMenuItemID(source, position), (state & MF_SEPARATOR) ? NULL : label);
   }

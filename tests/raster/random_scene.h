@@ -227,6 +227,27 @@ inline RandomScene makeRandomScene(uint32_t seed, const SceneShape& shape) {
       v.tv = rnd.real(-1.5f, 2.5f);
       draw.vertices.push_back(v);
     }
+    if (shape.favourKernels && rnd.chance(30)) {
+      // Screen-aligned quads, as the demo's background, trail and fade copy: u
+      // along x only, v along y only, one depth and rhw.
+      draw.primitive = Primitive::TriangleList;
+      draw.vertices.clear();
+      for (int q = 0; q < shape.trianglesPerDraw / 2; ++q) {
+        float x0 = randomCoordinate(rnd, -8.0f, static_cast<float>(shape.width));
+        float y0 = randomCoordinate(rnd, -8.0f, static_cast<float>(shape.height));
+        float x1 = x0 + randomCoordinate(rnd, 1.0f, static_cast<float>(shape.width));
+        float y1 = y0 + randomCoordinate(rnd, 1.0f, static_cast<float>(shape.height) / 2);
+        float u0 = rnd.real(-1.0f, 1.0f), u1 = u0 + rnd.real(-2.0f, 2.0f);
+        float v0 = rnd.real(-1.0f, 1.0f), v1 = v0 + rnd.real(-2.0f, 2.0f);
+        float z = rnd.real(0.0f, 1.0f);
+        uint32_t c = rnd.chance(50) ? 0xFFFFFFFFu : rnd.bits();
+        auto corner = [&](float x, float y, float u, float v) { return Vertex{x, y, z, rhw, c, 0, u, v}; };
+        Vertex a = corner(x0, y0, u0, v0), b = corner(x1, y0, u1, v0), cc = corner(x1, y1, u1, v1),
+               dd = corner(x0, y1, u0, v1);
+        for (const Vertex& vx : {a, b, cc, a, cc, dd}) draw.vertices.push_back(vx);
+      }
+      vertexCount = static_cast<int>(draw.vertices.size());
+    }
     if (rnd.chance(40)) {
       for (int i = 0; i < vertexCount; ++i) {
         // Mostly valid indices, a few beyond the vertices (those triangles are skipped).

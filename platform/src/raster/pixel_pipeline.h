@@ -59,12 +59,15 @@ inline int32_t texelCoordinate(float u, int32_t size, float bias) {
 constexpr float kPointBias = 0.0f;
 constexpr float kBilinearBias = 128.0f;
 
+// Columns first, then across: a row of texels filtered between two texel rows
+// serves every pixel of a span whose v does not change (the fast path filters such
+// rows once per span).
 inline uint32_t bilinearBlend(uint32_t t00, uint32_t t10, uint32_t t01, uint32_t t11, uint32_t wx, uint32_t wy) {
   uint32_t out = 0;
   for (int shift = 0; shift < 32; shift += 8) {
-    uint32_t top = lerp256(channel(t00, shift), channel(t10, shift), wx);
-    uint32_t bottom = lerp256(channel(t01, shift), channel(t11, shift), wx);
-    out |= lerp256(top, bottom, wy) << shift;
+    uint32_t left = lerp256(channel(t00, shift), channel(t01, shift), wy);
+    uint32_t right = lerp256(channel(t10, shift), channel(t11, shift), wy);
+    out |= lerp256(left, right, wx) << shift;
   }
   return out;
 }

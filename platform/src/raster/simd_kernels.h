@@ -13,6 +13,7 @@
 // struct V with the lane operations used below.
 
 #define RASTER_LANES [[gnu::always_inline]] inline
+#define RASTER_LAMBDA __attribute__((always_inline))
 
 template <TexelKind K>
 constexpr int texelBytes() {
@@ -161,10 +162,84 @@ RASTER_LANES ChannelPairs sampleLanes(const KernelParams& k, typename V::F u, ty
     I full = V::splat(0x01000100);
     I iwx2 = V::subI(full, wx2), iwy2 = V::subI(full, wy2);
     ChannelPairs out;
-    out.rb = lerpPairs(lerpPairs(t00.rb, t10.rb, wx2, iwx2), lerpPairs(t01.rb, t11.rb, wx2, iwx2), wy2, iwy2);
-    out.ag = lerpPairs(lerpPairs(t00.ag, t10.ag, wx2, iwx2), lerpPairs(t01.ag, t11.ag, wx2, iwx2), wy2, iwy2);
+    out.rb = lerpPairs(lerpPairs(t00.rb, t01.rb, wy2, iwy2), lerpPairs(t10.rb, t11.rb, wy2, iwy2), wx2, iwx2);
+    out.ag = lerpPairs(lerpPairs(t00.ag, t01.ag, wy2, iwy2), lerpPairs(t10.ag, t11.ag, wy2, iwy2), wx2, iwx2);
     return out;
   }
+}
+
+// ---- Spans whose v does not change (affine, v constant along x: every screen-
+// aligned quad). The two texel rows are blended once per span, for the whole
+// texture width, into `filtered`; each pixel then blends two neighbours of that
+// row. Same texels, same weights, same order as sampleLanes.
+
+constexpr int kMaxFilteredRow = 2048;
+
+struct RowFilter {
+  alignas(32) uint32_t filtered[kMaxFilteredRow];
+};
+
+// Whether filtering whole rows pays for this span (the row is not much wider
+// than the span) and fits.
+inline bool rowFilterPays(const KernelParams& k, const Triangle& t, const Span& span) {
+  return t.v.dx == 0.0f && k.texWidth >= 16 && k.texWidth <= kMaxFilteredRow &&
+         k.texWidth <= 2 * (span.x1 - span.x0) + 32;
+}
+
+template <TexelKind K>
+RASTER_LANES typename V::I loadTexels(const uint8_t* p) {
+  if constexpr (texelBytes<K>() == 4) return V::load32(p);
+  else return V::load16(reinterpret_cast<const uint16_t*>(p));
+}
+
+// Blends texel rows y0 and y1 by wy (0..255) into r.filtered[0..width).
+template <TexelKind K>
+void filterRows(const KernelParams& k, int32_t y0, int32_t y1, int32_t wy, RowFilter& r) {
+  using I = typename V::I;
+  constexpr int N = V::N;
+  constexpr int bytes = texelBytes<K>();
+  const uint8_t* row0 = k.texels + static_cast<intptr_t>(y0) * k.texPitch;
+  const uint8_t* row1 = k.texels + static_cast<intptr_t>(y1) * k.texPitch;
+  I alphaOr = V::splat(static_cast<int32_t>(k.texAlphaOr));
+  I wy2 = V::splat(wy | (wy << 16)), iwy2 = V::splat((256 - wy) | ((256 - wy) << 16));
+  int32_t x = 0;
+  for (; x + N <= k.texWidth; x += N) {
+    ChannelPairs a = splitPairs(decodeTexels<K>(loadTexels<K>(row0 + x * bytes), alphaOr));
+    ChannelPairs b = splitPairs(decodeTexels<K>(loadTexels<K>(row1 + x * bytes), alphaOr));
+    I rb = lerpPairs(a.rb, b.rb, wy2, iwy2), ag = lerpPairs(a.ag, b.ag, wy2, iwy2);
+    V::store32(r.filtered + x, V::orI(rb, V::slli(ag, 8)));
+  }
+  for (; x < k.texWidth; ++x) {
+    uint32_t a = 0, b = 0;
+    std::memcpy(&a, row0 + x * bytes, bytes);
+    std::memcpy(&b, row1 + x * bytes, bytes);
+    I pair = decodeTexels<K>(V::splat(static_cast<int32_t>(a)), alphaOr);
+    I pairB = decodeTexels<K>(V::splat(static_cast<int32_t>(b)), alphaOr);
+    uint32_t ta = static_cast<uint32_t>(V::firstLane(pair)), tb = static_cast<uint32_t>(V::firstLane(pairB));
+    uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+      out |= lerp256(channel(ta, shift), channel(tb, shift), static_cast<uint32_t>(wy)) << shift;
+    }
+    r.filtered[x] = out;
+  }
+}
+
+// The horizontal half of the blend, from the filtered row.
+RASTER_LANES ChannelPairs sampleFilteredRow(const KernelParams& k, const RowFilter& r, typename V::F u) {
+  using I = typename V::I;
+  I wrapU = V::splat(k.wrapMaskU), maxU = V::splat(k.texWidth - 1);
+  I su = floorClamped(V::subF(V::mulF(u, V::splatF(k.texScaleU)), V::splatF(kBilinearBias)));
+  I xi = V::srai(su, 8);
+  I x0 = addressLanes(xi, wrapU, maxU), x1 = addressLanes(V::addI(xi, V::splat(1)), wrapU, maxU);
+  I raw[4];
+  KernelParams row = k;
+  row.texels = reinterpret_cast<const uint8_t*>(r.filtered);
+  row.texPitch = 0;
+  fetchTexels<TexelKind::Argb8888, true>(row, x0, x1, V::zero(), V::zero(), raw);
+  ChannelPairs left = splitPairs(raw[0]), right = splitPairs(raw[1]);
+  I wx = V::andI(su, V::splat(255));
+  I wx2 = V::orI(wx, V::slli(wx, 16)), iwx2 = V::subI(V::splat(0x01000100), wx2);
+  return {lerpPairs(left.rb, right.rb, wx2, iwx2), lerpPairs(left.ag, right.ag, wx2, iwx2)};
 }
 
 // Depth test and write for N lanes of one row; returns the lanes that pass.
@@ -210,76 +285,99 @@ void texturedSpansAs(const CompiledDraw& d, const Triangle& t, const Span* spans
   const Surface& colourSurface = d.target.colour;
   const Surface& depthSurface = d.target.depth;
   constexpr int depthBytes = DK == DepthKind::Z16 ? 2 : 4;
+  // Only the affine bilinear variants filter rows; the others never touch it.
+  RowFilter rowFilter;
 
   for (int s = 0; s < count; ++s) {
     const Span& span = spans[s];
     float fy = static_cast<float>(span.y - t.refY);
     F qRow = V::splatF(t.q.c + t.q.dy * fy), qDx = V::splatF(t.q.dx);
     F uRow = V::splatF(t.u.c + t.u.dy * fy), uDx = V::splatF(t.u.dx);
-    F vRow = V::splatF(t.v.c + t.v.dy * fy), vDx = V::splatF(t.v.dx);
+    float vRowScalar = t.v.c + t.v.dy * fy;
+    F vRow = V::splatF(vRowScalar), vDx = V::splatF(t.v.dx);
     F zRow = V::splatF(t.z.c + t.z.dy * fy), zDx = V::splatF(t.z.dx);
     uint8_t* colourRow = colourSurface.bits + static_cast<intptr_t>(span.y) * colourSurface.pitch;
     uint8_t* depthRow = DK == DepthKind::None ? nullptr : depthSurface.bits + static_cast<intptr_t>(span.y) * depthSurface.pitch;
 
-    for (int32_t x = span.x0; x < span.x1; x += N) {
-      int n = span.x1 - x < N ? span.x1 - x : N;
-      // A partial chunk works on copies, so that no byte outside the span is read
-      // or written (it may belong to another tile's thread, or lie past the end).
-      alignas(32) uint32_t colourCopy[N];
-      alignas(32) uint32_t depthCopy[N];
-      uint8_t* colourAt = colourRow + static_cast<intptr_t>(x) * 4;
-      uint8_t* depthAt = depthRow == nullptr ? nullptr : depthRow + static_cast<intptr_t>(x) * depthBytes;
-      void* colourCells = colourAt;
-      void* depthCells = depthAt;
-      if (n < N) {
-        std::memset(colourCopy, 0, sizeof colourCopy);
-        std::memcpy(colourCopy, colourAt, static_cast<size_t>(n) * 4);
-        colourCells = colourCopy;
-        if constexpr (DK != DepthKind::None) {
-          std::memset(depthCopy, 0, sizeof depthCopy);
-          std::memcpy(depthCopy, depthAt, static_cast<size_t>(n) * depthBytes);
-          depthCells = depthCopy;
+    auto shadeSpan = [&](auto&& sample) RASTER_LAMBDA {
+      for (int32_t x = span.x0; x < span.x1; x += N) {
+        int n = span.x1 - x < N ? span.x1 - x : N;
+        // A partial chunk works on copies, so that no byte outside the span is
+        // read or written (it may belong to another tile's thread, or lie past
+        // the end of the surface).
+        alignas(32) uint32_t colourCopy[N];
+        alignas(32) uint32_t depthCopy[N];
+        uint8_t* colourAt = colourRow + static_cast<intptr_t>(x) * 4;
+        uint8_t* depthAt = depthRow == nullptr ? nullptr : depthRow + static_cast<intptr_t>(x) * depthBytes;
+        void* colourCells = colourAt;
+        void* depthCells = depthAt;
+        if (n < N) {
+          std::memset(colourCopy, 0, sizeof colourCopy);
+          std::memcpy(colourCopy, colourAt, static_cast<size_t>(n) * 4);
+          colourCells = colourCopy;
+          if constexpr (DK != DepthKind::None) {
+            std::memset(depthCopy, 0, sizeof depthCopy);
+            std::memcpy(depthCopy, depthAt, static_cast<size_t>(n) * depthBytes);
+            depthCells = depthCopy;
+          }
         }
-      }
 
-      I live = V::gtI(V::splat(n), lanes);
-      F fx = V::toFloat(V::addI(V::splat(x - t.refX), lanes));
-      if constexpr (DK != DepthKind::None) {
-        live = depthLanes<DK>(k, depthCells, V::addF(zRow, V::mulF(zDx, fx)), live);
-      }
-      if (V::anyLane(live)) {
-        F u = V::addF(uRow, V::mulF(uDx, fx));
-        F v = V::addF(vRow, V::mulF(vDx, fx));
-        if constexpr (Perspective) {
-          F w = V::divF(V::splatF(1.0f), V::addF(qRow, V::mulF(qDx, fx)));
-          u = V::mulF(u, w);
-          v = V::mulF(v, w);
+        I live = V::gtI(V::splat(n), lanes);
+        F fx = V::toFloat(V::addI(V::splat(x - t.refX), lanes));
+        if constexpr (DK != DepthKind::None) {
+          live = depthLanes<DK>(k, depthCells, V::addF(zRow, V::mulF(zDx, fx)), live);
         }
-        ChannelPairs texel = sampleLanes<K, FL>(k, u, v);
-        I rb = mulDiv255Pairs(texel.rb, diffuseRb);
-        I ag = mulDiv255Pairs(texel.ag, diffuseAg);
-        I out;
-        I dst = V::load32(colourCells);
-        if constexpr (BK == BlendKind::Opaque) {
-          out = V::orI(V::orI(rb, V::slli(ag, 8)), targetAlphaOr);
-        } else if constexpr (BK == BlendKind::Add) {
-          out = V::orI(V::addSaturate8(V::orI(rb, V::slli(ag, 8)), dst), targetAlphaOr);
-        } else {
-          I alpha = V::srli(ag, 16);
-          I alpha2 = V::orI(alpha, V::slli(alpha, 16));
-          I inverse2 = V::subI(V::splat(0x00FF00FF), alpha2);
-          ChannelPairs back = splitPairs(dst);
-          I outRb = V::add16(mulDiv255Pairs(rb, alpha2), mulDiv255Pairs(back.rb, inverse2));
-          I outAg = V::add16(mulDiv255Pairs(ag, alpha2), mulDiv255Pairs(back.ag, inverse2));
-          out = V::orI(V::orI(outRb, V::slli(outAg, 8)), targetAlphaOr);
+        if (V::anyLane(live)) {
+          F u = V::addF(uRow, V::mulF(uDx, fx));
+          F v = V::addF(vRow, V::mulF(vDx, fx));
+          if constexpr (Perspective) {
+            F w = V::divF(V::splatF(1.0f), V::addF(qRow, V::mulF(qDx, fx)));
+            u = V::mulF(u, w);
+            v = V::mulF(v, w);
+          }
+          ChannelPairs texel = sample(u, v);
+          I rb = mulDiv255Pairs(texel.rb, diffuseRb);
+          I ag = mulDiv255Pairs(texel.ag, diffuseAg);
+          I out;
+          I dst = V::load32(colourCells);
+          if constexpr (BK == BlendKind::Opaque) {
+            out = V::orI(V::orI(rb, V::slli(ag, 8)), targetAlphaOr);
+          } else if constexpr (BK == BlendKind::Add) {
+            out = V::orI(V::addSaturate8(V::orI(rb, V::slli(ag, 8)), dst), targetAlphaOr);
+          } else {
+            I alpha = V::srli(ag, 16);
+            I alpha2 = V::orI(alpha, V::slli(alpha, 16));
+            I inverse2 = V::subI(V::splat(0x00FF00FF), alpha2);
+            ChannelPairs back = splitPairs(dst);
+            I outRb = V::add16(mulDiv255Pairs(rb, alpha2), mulDiv255Pairs(back.rb, inverse2));
+            I outAg = V::add16(mulDiv255Pairs(ag, alpha2), mulDiv255Pairs(back.ag, inverse2));
+            out = V::orI(V::orI(outRb, V::slli(outAg, 8)), targetAlphaOr);
+          }
+          V::store32(colourCells, V::select(live, out, dst));
         }
-        V::store32(colourCells, V::select(live, out, dst));
+        if (n < N) {
+          std::memcpy(colourAt, colourCopy, static_cast<size_t>(n) * 4);
+          if constexpr (DK != DepthKind::None) std::memcpy(depthAt, depthCopy, static_cast<size_t>(n) * depthBytes);
+        }
       }
-      if (n < N) {
-        std::memcpy(colourAt, colourCopy, static_cast<size_t>(n) * 4);
-        if constexpr (DK != DepthKind::None) std::memcpy(depthAt, depthCopy, static_cast<size_t>(n) * depthBytes);
+    };
+
+    if constexpr (FL == Filter::Linear && !Perspective) {
+      if (rowFilterPays(k, t, span)) {
+        // v is vRow at every pixel (vRow + 0 * fx), so the rows and their weight
+        // are the span's.
+        int32_t sv = floorToInt(clampTexelCoord(vRowScalar * k.texScaleV - kBilinearBias));
+        int32_t yi = sv >> 8;
+        auto address = [&](int32_t i) {
+          int32_t m = i & k.wrapMaskV;
+          return m < 0 ? 0 : (m > k.texHeight - 1 ? k.texHeight - 1 : m);
+        };
+        filterRows<K>(k, address(yi), address(yi + 1), sv & 255, rowFilter);
+        shadeSpan([&](F u, F) RASTER_LAMBDA { return sampleFilteredRow(k, rowFilter, u); });
+        continue;
       }
     }
+    shadeSpan([&](F u, F v) RASTER_LAMBDA { return sampleLanes<K, FL>(k, u, v); });
   }
 }
 
@@ -327,3 +425,4 @@ inline SpanRoutine pickTexturedKernel(const KernelKey& key) {
 }
 
 #undef RASTER_LANES
+#undef RASTER_LAMBDA

@@ -105,7 +105,7 @@ static void PlaceModel(void) {
   }
 }
 
-static void DrawText(void) {
+static void DrawTextWindows(void) {
   if (!demo.textVisible) return;
   D3DTPrint3DDisplayWindow(demoText.pageWindows[demo.textPage]);
   D3DTPrint3DDisplayWindow(demoText.helpWindow);
@@ -132,7 +132,7 @@ void DrawSceneToScreen(LPDIRECT3DDEVICE7 device) {
   DrawModel(device, 1);
   DrawFlashes(device, 0);
   AdvanceStrikeTimer();
-  DrawText();
+  DrawTextWindows();
   device->EndScene();
   demo.viewFrame += 1;
 }

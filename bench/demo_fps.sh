@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# Frames per second of the whole demonstration, headless (no vertical-blank wait),
+# on each Direct3D device at 640 x 480 and 1024 x 768 in a window.
+#
+#   bash bench/demo_fps.sh <vantrel> [frames]
+#
+# Each figure is (frames - 20) / (time of a run of `frames` frames - time of a
+# run of 20), so start-up and set-up do not count. The runs use the real clock:
+# other work on the machine lowers the figures, so the load average and the CPU
+# time the program got are printed with them, and every figure is also given as
+# a ratio to the first one (T&L HAL, 640 x 480), measured in the same run.
+set -euo pipefail
+program=${1:?usage: demo_fps.sh <vantrel> [frames]}
+frames=${2:-2000}
+short=20
+dir=$(mktemp -d)
+trap 'rm -rf "$dir"' EXIT
+
+# The Devices menu of the default machine lists RGB Emulation, Reference
+# Rasterizer, Direct3D HAL and Direct3D T&L HAL; the HAL is picked from it at
+# start (a set-up more, before the first frame counted).
+echo "0 menu 29822" >"$dir/hal.keys"
+: >"$dir/none.keys"
+
+devices=("T&L HAL|none|" "HAL|hal|" "RGB Emulation|none|-RGBDEVICE" "Reference|none|-REFDEVICE")
+sizes=("640 480" "1024 768")
+
+# Seconds of wall time and of CPU time of one run, "wall cpu".
+timed_run() {
+  local keys=$1 options=$2 count=$3
+  local start end
+  start=$(date +%s.%N)
+  VANTREL_BACKEND=headless VANTREL_KEYS="$dir/$keys.keys" /usr/bin/time -f "%U %S" -o "$dir/cpu" \
+    "$program" $options "-AUTOKILL_TIME=$count" 2>"$dir/log" >/dev/null || true
+  end=$(date +%s.%N)
+  grep -q "AUTOKILL : $((count + 1)) frames elapsed" "$dir/log" || {
+    echo "demo_fps: the run did not end by auto-kill:" >&2
+    cat "$dir/log" >&2
+    exit 1
+  }
+  # The last line: a nonzero exit status (555 after auto-kill) comes first.
+  read -r user sys < <(tail -n 1 "$dir/cpu")
+  echo "$(echo "$end - $start" | bc -l) $(echo "$user + $sys" | bc -l)"
+}
+
+echo "demo_fps: $frames frames a run, $(nproc) processors, load average $(cut -d' ' -f1-3 /proc/loadavg)"
+printf "%-14s %-10s %9s %9s %12s %8s\n" device size fps ratio "cpu/frame" "cpu use"
+baseline=""
+for device in "${devices[@]}"; do
+  IFS='|' read -r name keys options <<<"$device"
+  for size in "${sizes[@]}"; do
+    read -r width height <<<"$size"
+    opts="$options -WIDTH=$width -HEIGHT=$height"
+    read -r wallShort cpuShort <<<"$(timed_run "$keys" "$opts" "$short")"
+    read -r wallLong cpuLong <<<"$(timed_run "$keys" "$opts" "$frames")"
+    wall=$(echo "$wallLong - $wallShort" | bc -l)
+    cpu=$(echo "$cpuLong - $cpuShort" | bc -l)
+    fps=$(echo "($frames - $short) / $wall" | bc -l)
+    [ -n "$baseline" ] || baseline=$fps
+    printf "%-14s %-10s %9.1f %9.2f %10.2fms %7.0f%%\n" "$name" "${width}x${height}" "$fps" \
+      "$(echo "$fps / $baseline" | bc -l)" "$(echo "1000 * $cpu / ($frames - $short)" | bc -l)" \
+      "$(echo "100 * $cpu / $wall" | bc -l)"
+  done
+done
+echo "demo_fps: load average afterwards $(cut -d' ' -f1-3 /proc/loadavg)"

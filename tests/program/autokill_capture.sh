@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# vantrel, headless, with the placeholder application: -AUTOKILL_TIME=30 ends the
-# run by auto-kill (exit code 555, which a Linux shell sees as 555 mod 256 = 43),
-# and -CAPTURE=5 writes the sixth frame to <dir>/Screen00.bmp, once. The file is
-# read back with Python, independently of the program's own code.
+# vantrel, headless: -AUTOKILL_TIME=30 ends the run by auto-kill (exit code 555,
+# which a Linux shell sees as 555 mod 256 = 43), and -CAPTURE=5 writes the sixth
+# frame to <dir>/Screen00.bmp, once. The file is read back with Python,
+# independently of the program's own code.
 set -euo pipefail
 program=$(realpath "$1")
 dir=$(mktemp -d)
@@ -25,8 +25,8 @@ grep -q "Tarvex AUTOKILL : 31 frames elapsed" "$dir/debug.log" || fail "no auto-
 [ -f "$dir/Screen00.bmp" ] || fail "no $dir/Screen00.bmp"
 [ ! -e "$dir/Screen01.bmp" ] || fail "more than one capture"
 
-# Frame 5 of the placeholder is red 80, green 128, blue 175 everywhere; the
-# default headless desktop (1024 x 768) gives a 640 x 480 window.
+# The default headless desktop (1024 x 768) gives a 640 x 480 window; the frame
+# is a picture (the demo's scene), not an empty or one-colour surface.
 python3 - "$dir/Screen00.bmp" <<'PY' || fail "capture file is wrong"
 import struct, sys
 data = open(sys.argv[1], "rb").read()
@@ -38,9 +38,9 @@ assert (header, planes, bits, compression) == (40, 1, 24, 0), (header, planes, b
 assert (width, height) == (640, 480), (width, height)
 stride = (3 * width + 3) & ~3
 assert offset + stride * height == len(data)
-for x, y in [(0, 0), (320, 240), (639, 479)]:
-    b, g, r = data[offset + y * stride + 3 * x: offset + y * stride + 3 * x + 3]
-    assert (r, g, b) == (80, 128, 175), f"pixel {x},{y} is {(r, g, b)}"
-print("capture ok:", width, "x", height)
+colours = {data[i:i + 3] for y in range(0, height, 4)
+           for i in range(offset + y * stride, offset + y * stride + 3 * width, 12)}
+assert len(colours) >= 100, f"only {len(colours)} colours: not a rendered frame"
+print("capture ok:", width, "x", height, "with", len(colours), "colours sampled")
 PY
 echo "PASS"

@@ -57,7 +57,7 @@ for tool in wine wineboot wineserver xvfb-run timeout; do
 done
 
 # --- A fresh prefix and a place for the results ------------------------------
-work=$(mktemp -d "${TMPDIR:-/tmp}/winesmoke.XXXXXX")
+work=$(mktemp -d -t winesmoke.XXXXXX)
 cleanup() {
   WINEPREFIX="$work/prefix" timeout -k 5 20 wineserver -k >/dev/null 2>&1 || true
   rm -rf "$work"

@@ -7,6 +7,10 @@
 #include <cmath>
 #include <cstdint>
 
+#if defined(__x86_64__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
+
 namespace raster {
 
 // a * b / 255, exactly rounded. 255 is odd, so a * b / 255 never ends in .5 and
@@ -38,7 +42,22 @@ inline float maxSse(float a, float b) { return a > b ? a : b; }
 inline float minSse(float a, float b) { return a < b ? a : b; }
 
 // Round to nearest even, as cvtps2dq does; x must already be in int32 range.
-inline int32_t roundToInt(float x) { return static_cast<int32_t>(std::nearbyint(x)); }
+// (nearbyint is a library call without SSE4.1; the conversion instruction is not.)
+inline int32_t roundToInt(float x) {
+#if defined(__x86_64__) || defined(_M_X64)
+  return _mm_cvtss_si32(_mm_set_ss(x));
+#else
+  return static_cast<int32_t>(std::nearbyint(x));
+#endif
+}
+
+inline int32_t roundToInt(double x) {
+#if defined(__x86_64__) || defined(_M_X64)
+  return _mm_cvtsd_si32(_mm_set_sd(x));
+#else
+  return static_cast<int32_t>(std::nearbyint(x));
+#endif
+}
 
 // floor(x) for x in int32 range, built the way the vector code builds it
 // (truncate, then step down where truncation went up).

@@ -5,14 +5,6 @@
 namespace raster {
 namespace {
 
-bool selects(uint8_t selector, int source) { return (selector & 0x0F) == source; }
-
-bool stageReadsSpecular(const StageState& st) {
-  bool colour = selects(st.colorArg1, ArgSpecular) || selects(st.colorArg2, ArgSpecular);
-  bool alpha = st.alphaOp != TexOp::Disable && (selects(st.alphaArg1, ArgSpecular) || selects(st.alphaArg2, ArgSpecular));
-  return colour || alpha;
-}
-
 bool isPowerOfTwo(int32_t v) { return v > 0 && (v & (v - 1)) == 0; }
 
 void fillKernelParams(CompiledDraw& d) {
@@ -61,10 +53,7 @@ void compileDraw(CompiledDraw& d, const State& state, const TextureView textures
   }
   std::fill(d.textureFactor, d.textureFactor + kChunk, state.textureFactor);
   d.depthActive = state.zEnable && target.hasDepth;
-  d.readsSpecular = state.specular;
-  for (int i = 0; i < 2 && state.stage[i].colorOp != TexOp::Disable; ++i) {
-    d.readsSpecular |= stageReadsSpecular(state.stage[i]);
-  }
+  d.readsSpecular = readsSpecular(state);
   compileChunkProgram(d);
   d.kernel = KernelParams{};
   fillKernelParams(d);

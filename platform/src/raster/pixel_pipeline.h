@@ -235,6 +235,19 @@ inline uint32_t ditherThreshold(bool dither, int32_t x, int32_t y) {
   return dither ? kDitherMatrix[y & 3][x & 3] : kNoDither;
 }
 
+// Whether the specular colour can change a pixel: SPECULARENABLE, or an active
+// stage taking it as an argument.
+inline bool readsSpecular(const State& s) {
+  auto selects = [](uint8_t selector) { return (selector & 0x0F) == ArgSpecular; };
+  bool reads = s.specular;
+  for (int i = 0; i < 2 && s.stage[i].colorOp != TexOp::Disable; ++i) {
+    const StageState& st = s.stage[i];
+    reads |= selects(st.colorArg1) || selects(st.colorArg2);
+    reads |= st.alphaOp != TexOp::Disable && (selects(st.alphaArg1) || selects(st.alphaArg2));
+  }
+  return reads;
+}
+
 // Whether stage i takes part and so needs its texture sampled.
 inline bool stageActive(const State& s, int i) {
   for (int k = 0; k <= i; ++k) {

@@ -83,8 +83,9 @@ struct Rasterizer::Impl {
   void drawReference(const State& state, const TextureView textures[2], const DrawTarget& t, const Draw& draw) {
     ReferenceDraw d = makeReferenceDraw(state, textures, t);
     Triangle triangles[kMaxTrianglesPerInput];
+    bool specular = readsSpecular(state);
     forEachInputTriangle(draw, [&](const Vertex* const v[3]) {
-      int n = setupTriangle(state, v, triangles);
+      int n = setupTriangle(state, v, specular, triangles);
       for (int i = 0; i < n; ++i) referenceFillTriangle(d, triangles[i]);
     });
   }
@@ -98,7 +99,7 @@ struct Rasterizer::Impl {
     compileDraw(compiled, state, textures, t, vectorLevel);
     Triangle triangles[kMaxTrianglesPerInput];
     forEachInputTriangle(draw, [&](const Vertex* const v[3]) {
-      int n = setupTriangle(state, v, triangles);
+      int n = setupTriangle(state, v, compiled.readsSpecular, triangles);
       for (int i = 0; i < n; ++i) fastFillTriangle(compiled, triangles[i], t.clip);
     });
   }

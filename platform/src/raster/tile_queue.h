@@ -1,7 +1,9 @@
-// The multi-core path: draws and clears are set up on the calling thread and
-// binned into screen tiles; execute() then lets every core take whole tiles and
-// replay each tile's commands in submission order. Tiles never share a pixel, so
-// the result is the single-threaded fast path's, byte for byte.
+// The multi-core path. draw() and clear() only record their inputs; execute()
+// then works in two parallel passes: batches of inputs are set up and binned into
+// screen tiles (each batch on its own, in order), then every core takes whole
+// tiles and replays each tile's commands batch by batch, in submission order.
+// Tiles never share a pixel, so the result is the single-threaded fast path's,
+// byte for byte.
 #pragma once
 
 #include <cstdint>
@@ -23,19 +25,21 @@ class TileQueue {
   TileQueue(const TileQueue&) = delete;
   TileQueue& operator=(const TileQueue&) = delete;
 
-  // Queues a draw. `textures` must stay valid until execute(); `ownedCopies`
+  // Queues a draw. Its textures must stay valid until execute(); `ownedCopies`
   // holds texture snapshots the queue keeps alive until then.
   void addDraw(const State& state, const TextureView textures[2], const DrawTarget& target, const Draw& draw,
                VectorLevel level, std::vector<std::vector<uint8_t>> ownedCopies);
   void addClear(const DrawTarget& target, const Rect& rect, const ClearRequest& request);
-  bool empty() const { return commandCount_ == 0; }
+  bool empty() const { return inputs_.empty(); }
   // Runs everything queued and empties the queue.
   void execute();
 
  private:
   static constexpr int kTileWidth = 128;
   static constexpr int kTileHeight = 64;
-  static constexpr size_t kMaxQueuedTriangles = 1u << 16;
+  static constexpr size_t kMaxQueuedInputs = size_t{1} << 16;
+  static constexpr size_t kBatchInputs = 512;
+  static constexpr uint32_t kClearBit = 0x80000000u;
 
   struct QueuedDraw {
     CompiledDraw compiled;
@@ -46,23 +50,36 @@ class TileQueue {
     Rect rect;
     ClearRequest request;
   };
+  // One command in submission order: a triangle of draw `command`, or (with
+  // kClearBit) clear number `command`.
+  struct Input {
+    uint32_t command;
+    Vertex v[3];
+  };
   struct QueuedTriangle {
     Triangle triangle;
     uint32_t draw;
   };
-  static constexpr uint32_t kClearBit = 0x80000000u;
+  // One batch's set-up triangles and its commands sorted by tile: the commands
+  // of tile i are entries[first[i]] to entries[first[i + 1] - 1].
+  struct Batch {
+    std::vector<QueuedTriangle> triangles;
+    std::vector<uint32_t> first;
+    std::vector<uint32_t> entries;
+    std::vector<ClipRect> areas;  // per command, its clipped bounds (scratch)
+    std::vector<uint32_t> commands;
+  };
 
   void useGrid(const Surface& colour);
-  void bin(uint32_t command, const ClipRect& area);
-  void runTile(int tile);
+  void setUpBatch(size_t batch, size_t begin, size_t end);
+  void runTile(int tile, size_t batchCount);
 
   std::unique_ptr<ThreadPool> pool_;
   int tilesX_ = 0, tilesY_ = 0;
-  std::vector<std::vector<uint32_t>> bins_;
-  std::vector<std::unique_ptr<QueuedDraw>> draws_;
-  std::vector<QueuedTriangle> triangles_;
+  std::vector<std::shared_ptr<QueuedDraw>> draws_;  // shared: a draw may outlive one execute()
   std::vector<QueuedClear> clears_;
-  size_t commandCount_ = 0;
+  std::vector<Input> inputs_;
+  std::vector<Batch> batches_;
 };
 
 }  // namespace raster

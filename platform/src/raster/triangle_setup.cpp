@@ -1,5 +1,6 @@
 #include "triangle_setup.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -74,28 +75,45 @@ int clipAgainst(const ClipVertex* in, int n, ClipVertex* out, int axis, double s
     const ClipVertex& b = in[(i + 1) % n];
     double da = distance(a), db = distance(b);
     if (da >= 0) out[m++] = a;
-    if ((da >= 0) != (db >= 0)) out[m++] = clipPoint(a, b, da / (da - db), perspective);
+    if ((da >= 0) != (db >= 0)) {
+      ClipVertex c = clipPoint(a, b, da / (da - db), perspective);
+      // On the plane exactly: from a vertex at 1e38 the interpolation alone can
+      // miss it by far more than the guard band.
+      (axis == 0 ? c.x : c.y) = sign * kGuardBand;
+      out[m++] = c;
+    }
   }
   return m;
 }
 
-int32_t snap(double coordinate) { return static_cast<int32_t>(std::nearbyint(coordinate * kSubPixelOne)); }
+// Clipping leaves every coordinate within the guard band; the clamp only keeps
+// rounding noise at its edge from ever reaching the integer conversion.
+int32_t snap(double coordinate) {
+  constexpr double limit = static_cast<double>(kGuardBand) * kSubPixelOne;
+  return roundToInt(std::clamp(coordinate * kSubPixelOne, -limit, limit));
+}
 
 int64_t snappedArea(const int32_t x[3], const int32_t y[3]) {
-  return static_cast<int64_t>(x[1] - x[0]) * (y[2] - y[0]) - static_cast<int64_t>(x[2] - x[0]) * (y[1] - y[0]);
+  return (static_cast<int64_t>(x[1]) - x[0]) * (static_cast<int64_t>(y[2]) - y[0]) -
+         (static_cast<int64_t>(x[2]) - x[0]) * (static_cast<int64_t>(y[1]) - y[0]);
 }
 
 int32_t ceilPixel(int32_t fixed) { return (fixed + kSubPixelOne - 1) >> kSubPixelBits; }
 int32_t floorPixel(int32_t fixed) { return fixed >> kSubPixelBits; }
 
+// Gradients of any attribute over the triangle: dx = d1 * dx1 + d2 * dx2 and
+// dy = d1 * dy1 + d2 * dy2 for the attribute's differences d1, d2 from vertex 0.
 struct PlaneBasis {
-  double e1x, e1y, e2x, e2y, det, offX, offY;
+  double dx1, dx2, dy1, dy2, offX, offY;
   Plane plane(double a0, double a1, double a2) const {
-    double d1 = a1 - a0, d2 = a2 - a0;
-    double dx = (d1 * e2y - d2 * e1y) / det;
-    double dy = (d2 * e1x - d1 * e2x) / det;
-    if (a0 == a1 && a0 == a2) dx = dy = 0.0;
     Plane p;
+    if (a0 == a1 && a0 == a2) {
+      p.c = static_cast<float>(a0);  // exactly the constant, NaN and infinities too
+      return p;
+    }
+    double d1 = a1 - a0, d2 = a2 - a0;
+    double dx = d1 * dx1 + d2 * dx2;
+    double dy = d1 * dy1 + d2 * dy2;
     p.c = static_cast<float>(a0 + dx * offX + dy * offY);
     p.dx = static_cast<float>(dx);
     p.dy = static_cast<float>(dy);
@@ -121,7 +139,7 @@ bool sameColour(const ClipVertex* v[3], bool diffuse) {
 // Fills `t` from three vertices already inside the guard band. `wantPositive`
 // says which winding the input triangle had, so that a clipped piece that
 // snapping flipped is dropped rather than drawn inside out.
-bool buildTriangle(const State& state, const ClipVertex* v[3], int wantSign, Triangle& t) {
+bool buildTriangle(const State& state, const ClipVertex* v[3], int wantSign, bool specularPlanes, Triangle& t) {
   int32_t x[3], y[3];
   for (int i = 0; i < 3; ++i) {
     x[i] = snap(v[i]->x);
@@ -163,11 +181,12 @@ bool buildTriangle(const State& state, const ClipVertex* v[3], int wantSign, Tri
     px[i] = static_cast<double>(x[i]) / kSubPixelOne;
     py[i] = static_cast<double>(y[i]) / kSubPixelOne;
   }
-  basis.e1x = px[1] - px[0];
-  basis.e1y = py[1] - py[0];
-  basis.e2x = px[2] - px[0];
-  basis.e2y = py[2] - py[0];
-  basis.det = basis.e1x * basis.e2y - basis.e2x * basis.e1y;
+  double e1x = px[1] - px[0], e1y = py[1] - py[0], e2x = px[2] - px[0], e2y = py[2] - py[0];
+  double inverseDet = 1.0 / (e1x * e2y - e2x * e1y);
+  basis.dx1 = e2y * inverseDet;
+  basis.dx2 = -e1y * inverseDet;
+  basis.dy1 = -e2x * inverseDet;
+  basis.dy2 = e1x * inverseDet;
   basis.offX = t.refX - px[0];
   basis.offY = t.refY - py[0];
 
@@ -177,22 +196,22 @@ bool buildTriangle(const State& state, const ClipVertex* v[3], int wantSign, Tri
   t.q = basis.plane(v[0]->rhw, v[1]->rhw, v[2]->rhw);
   t.u = basis.plane(weighted(0, v[0]->u), weighted(1, v[1]->u), weighted(2, v[2]->u));
   t.v = basis.plane(weighted(0, v[0]->v), weighted(1, v[1]->v), weighted(2, v[2]->v));
-  for (int c = 0; c < 4; ++c) {
-    t.diffusePlane[c] = basis.plane(weighted(0, v[0]->diffuse[c]), weighted(1, v[1]->diffuse[c]),
-                                    weighted(2, v[2]->diffuse[c]));
-    t.specularPlane[c] = basis.plane(weighted(0, v[0]->specular[c]), weighted(1, v[1]->specular[c]),
-                                     weighted(2, v[2]->specular[c]));
-  }
+  // Colour planes only where the colour varies (constant colours are used as
+  // they are), specular ones only where something reads them.
   t.diffuseConstant = sameColour(v, true);
-  t.specularConstant = sameColour(v, false);
-  t.diffuse = t.diffuseConstant ? packConstant(v[0]->diffuse) : 0;
-  t.specular = t.specularConstant ? packConstant(v[0]->specular) : 0;
+  t.specularConstant = !specularPlanes || sameColour(v, false);
+  t.diffuse = packConstant(v[0]->diffuse);
+  t.specular = packConstant(v[0]->specular);
+  for (int c = 0; c < 4; ++c) {
+    t.diffusePlane[c] = t.diffuseConstant ? Plane{} : basis.plane(weighted(0, v[0]->diffuse[c]), weighted(1, v[1]->diffuse[c]), weighted(2, v[2]->diffuse[c]));
+    t.specularPlane[c] = t.specularConstant ? Plane{} : basis.plane(weighted(0, v[0]->specular[c]), weighted(1, v[1]->specular[c]), weighted(2, v[2]->specular[c]));
+  }
   return true;
 }
 
 }  // namespace
 
-int setupTriangle(const State& state, const Vertex* const v[3], Triangle out[kMaxTrianglesPerInput]) {
+int setupTriangle(const State& state, const Vertex* const v[3], bool specularPlanes, Triangle out[kMaxTrianglesPerInput]) {
   for (int i = 0; i < 3; ++i) {
     if (!std::isfinite(v[i]->x) || !std::isfinite(v[i]->y)) return 0;
   }
@@ -202,7 +221,7 @@ int setupTriangle(const State& state, const Vertex* const v[3], Triangle out[kMa
 
   if (insideGuardBand(poly[0]) && insideGuardBand(poly[1]) && insideGuardBand(poly[2])) {
     const ClipVertex* tri[3] = {&poly[0], &poly[1], &poly[2]};
-    return buildTriangle(state, tri, 0, out[0]) ? 1 : 0;
+    return buildTriangle(state, tri, 0, specularPlanes, out[0]) ? 1 : 0;
   }
 
   double area = (poly[1].x - poly[0].x) * (poly[2].y - poly[0].y) - (poly[2].x - poly[0].x) * (poly[1].y - poly[0].y);
@@ -217,7 +236,7 @@ int setupTriangle(const State& state, const Vertex* const v[3], Triangle out[kMa
   int count = 0;
   for (int i = 1; i + 1 < n; ++i) {
     const ClipVertex* tri[3] = {&poly[0], &poly[i], &poly[i + 1]};
-    if (buildTriangle(state, tri, sign, out[count])) ++count;
+    if (buildTriangle(state, tri, sign, specularPlanes, out[count])) ++count;
   }
   return count;
 }

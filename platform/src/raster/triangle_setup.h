@@ -40,7 +40,7 @@ struct Triangle {
   // nothing but rounding.
   bool perspective;
   bool diffuseConstant, specularConstant;  // flat shading or three equal colours
-  uint32_t diffuse, specular;               // ARGB, when constant
+  uint32_t diffuse, specular;               // ARGB of the first vertex: the colour, when constant
   Plane z, q, u, v;                         // u, v times rhw when perspective
   Plane diffusePlane[4], specularPlane[4];  // a, r, g, b in 0..255, times rhw when perspective
 };
@@ -50,8 +50,10 @@ constexpr int kMaxTrianglesPerInput = 5;
 
 // Sets up one input triangle (v[0] is its first vertex, which flat shading
 // follows). Returns how many triangles to fill (0: culled, degenerate, off the
-// guard band or not a number).
-int setupTriangle(const State& state, const Vertex* const v[3], Triangle out[kMaxTrianglesPerInput]);
+// guard band or not a number). `specularPlanes` false: nothing reads the
+// specular colour, so its planes are left out.
+int setupTriangle(const State& state, const Vertex* const v[3], bool specularPlanes,
+                  Triangle out[kMaxTrianglesPerInput]);
 
 // The vertex indices of the draw's triangles, in draw order; triangles naming a
 // vertex beyond the buffer are skipped.

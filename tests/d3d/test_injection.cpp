@@ -46,9 +46,12 @@ HRESULT makeAndDrop(IDirectDraw7* dd, DDSURFACEDESC2 desc) {
   return hr;
 }
 
+// Releases what the call handed out; takes the cell's address because the
+// arguments of a call are evaluated in no fixed order.
 template <class T>
-HRESULT dropping(HRESULT hr, T* object) {
-  if (object) object->Release();
+HRESULT dropping(HRESULT hr, T** cell) {
+  if (*cell) (*cell)->Release();
+  *cell = nullptr;
   return hr;
 }
 
@@ -80,13 +83,13 @@ std::vector<Case> cases() {
       {"DirectDrawCreateEx", DDERR_NODIRECTDRAWHW,
        [](Env&) {
          IDirectDraw7* dd = nullptr;
-         return dropping(DirectDrawCreateEx(nullptr, reinterpret_cast<void**>(&dd), IID_IDirectDraw7, nullptr), dd);
+         return dropping(DirectDrawCreateEx(nullptr, reinterpret_cast<void**>(&dd), IID_IDirectDraw7, nullptr), &dd);
        },
        DD_OK},
       {"DirectDrawCreateClipper", DDERR_OUTOFMEMORY,
        [](Env&) {
          IDirectDrawClipper* c = nullptr;
-         return dropping(DirectDrawCreateClipper(0, &c, nullptr), c);
+         return dropping(DirectDrawCreateClipper(0, &c, nullptr), &c);
        },
        DD_OK},
       {"IDirectDraw7::CreateSurface", DDERR_OUTOFVIDEOMEMORY, [=](Env& e) { return makeAndDrop(e.dd.get(), plain); },
@@ -95,7 +98,7 @@ std::vector<Case> cases() {
       {"IDirectDraw7::CreateClipper", DDERR_OUTOFMEMORY,
        [](Env& e) {
          IDirectDrawClipper* c = nullptr;
-         return dropping(e.dd->CreateClipper(0, &c, nullptr), c);
+         return dropping(e.dd->CreateClipper(0, &c, nullptr), &c);
        },
        DD_OK},
       {"IDirectDraw7::EnumDisplayModes", DDERR_GENERIC,
@@ -125,7 +128,7 @@ std::vector<Case> cases() {
       {"IDirectDraw7::QueryInterface", E_NOINTERFACE,
        [](Env& e) {
          IDirect3D7* d3d = nullptr;
-         return dropping(e.dd->QueryInterface(IID_IDirect3D7, reinterpret_cast<void**>(&d3d)), d3d);
+         return dropping(e.dd->QueryInterface(IID_IDirect3D7, reinterpret_cast<void**>(&d3d)), &d3d);
        },
        S_OK},
       {"IDirectDraw7::SetCooperativeLevel", DDERR_EXCLUSIVEMODEALREADYSET,
@@ -162,7 +165,7 @@ std::vector<Case> cases() {
          DDSCAPS2 caps{};
          caps.dwCaps = DDSCAPS_BACKBUFFER;
          IDirectDrawSurface7* s = nullptr;
-         return dropping(e.front->GetAttachedSurface(&caps, &s), s);
+         return dropping(e.front->GetAttachedSurface(&caps, &s), &s);
        },
        DD_OK},
       {"IDirectDrawSurface7::SetClipper", DDERR_GENERIC, [](Env& e) { return e.front->SetClipper(nullptr); }, DD_OK},
@@ -176,14 +179,14 @@ std::vector<Case> cases() {
       {"IDirect3D7::CreateDevice", DDERR_OUTOFMEMORY,
        [](Env& e) {
          IDirect3DDevice7* d = nullptr;
-         return dropping(e.d3d->CreateDevice(IID_IDirect3DRefDevice, e.back.get(), &d), d);
+         return dropping(e.d3d->CreateDevice(IID_IDirect3DRefDevice, e.back.get(), &d), &d);
        },
        D3D_OK},
       {"IDirect3D7::CreateVertexBuffer", DDERR_OUTOFMEMORY,
        [](Env& e) {
          D3DVERTEXBUFFERDESC desc{sizeof(D3DVERTEXBUFFERDESC), 0, D3DFVF_TLVERTEX, 4};
          IDirect3DVertexBuffer7* vb = nullptr;
-         return dropping(e.d3d->CreateVertexBuffer(&desc, &vb, 0), vb);
+         return dropping(e.d3d->CreateVertexBuffer(&desc, &vb, 0), &vb);
        },
        D3D_OK},
       {"IDirect3DDevice7::GetCaps", DDERR_GENERIC,
@@ -203,7 +206,7 @@ std::vector<Case> cases() {
       {"IDirect3DDevice7::GetRenderTarget", DDERR_GENERIC,
        [](Env& e) {
          IDirectDrawSurface7* s = nullptr;
-         return dropping(e.device->GetRenderTarget(&s), s);
+         return dropping(e.device->GetRenderTarget(&s), &s);
        },
        D3D_OK},
       {"IDirect3DDevice7::Clear", DDERR_GENERIC,
@@ -233,7 +236,7 @@ std::vector<Case> cases() {
       {"IDirect3DDevice7::GetTexture", DDERR_GENERIC,
        [](Env& e) {
          IDirectDrawSurface7* s = nullptr;
-         return dropping(e.device->GetTexture(0, &s), s);
+         return dropping(e.device->GetTexture(0, &s), &s);
        },
        D3D_OK},
       {"IDirect3DDevice7::SetTextureStageState", DDERR_GENERIC,

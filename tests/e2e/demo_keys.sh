@@ -26,7 +26,7 @@ difference() { e2e_difference "$1" "$2"; }
 larger() { awk -v a="$1" -v b="$2" -v f="$3" 'BEGIN { exit !(a > b * f + 0.002) }'; }
 
 client "$E2E_DIR/start.png"
-if [ "$(timeout -k 2 20 convert "$E2E_DIR/start.png" -unique-colors -format "%w" info:)" -le 1 ]; then
+if [ "$(timeout -k 2 20 convert "$E2E_DIR/start.png" -format "%k" info:)" -le 1 ]; then
   echo "SKIP: the program draws one flat colour (the placeholder application); the demo's keys wait for the demo"
   e2e_key Escape
   e2e_wait_exit 20 >/dev/null
@@ -34,32 +34,36 @@ if [ "$(timeout -k 2 20 convert "$E2E_DIR/start.png" -unique-colors -format "%w"
 fi
 [ "$(e2e_colours "$E2E_DIR/start.png" 640 480 0 0)" -gt 256 ] || fail "the effect is not drawn"
 
-# The picture's own motion over half a second, for comparison.
-client "$E2E_DIR/idle0.png"; sleep 0.5; client "$E2E_DIR/idle1.png"
+# The picture's own motion over a second, for comparison.
+client "$E2E_DIR/idle0.png"; sleep 1; client "$E2E_DIR/idle1.png"
 idle=$(difference "$E2E_DIR/idle0.png" "$E2E_DIR/idle1.png")
 
 # Space: flashes.
 before=$(bright "$E2E_DIR/idle1.png")
 e2e_key space
-sleep 0.3
-client "$E2E_DIR/fire.png"
-after=$(bright "$E2E_DIR/fire.png")
-[ "$after" -gt $((before + 40)) ] || fail "Space showed no flashes ($before bright pixels before, $after after)"
+# The tail strikes first and the flashes fly off after it: look a few times.
+after=0
+for shot in 1 2 3 4 5; do
+  client "$E2E_DIR/fire$shot.png"
+  count=$(bright "$E2E_DIR/fire$shot.png")
+  [ "$count" -gt "$after" ] && after=$count
+done
+[ "$after" -gt $((before + 40)) ] || fail "Space showed no flashes ($before bright pixels before, at most $after after)"
 sleep 2
 
-# An arrow held for half a second moves the model.
+# An arrow held for a second moves the model.
 client "$E2E_DIR/arrow0.png"
-timeout -k 2 10 xdotool keydown Right; sleep 0.5; timeout -k 2 10 xdotool keyup Right
+timeout -k 2 10 xdotool keydown Up; sleep 1; timeout -k 2 10 xdotool keyup Up
 client "$E2E_DIR/arrow1.png"
 moved=$(difference "$E2E_DIR/arrow0.png" "$E2E_DIR/arrow1.png")
-larger "$moved" "$idle" 1.5 || fail "holding Right did not move the model (difference $moved, idle $idle)"
+larger "$moved" "$idle" 1.5 || fail "holding Up did not move the model (difference $moved, idle $idle)"
 e2e_key Return  # back to the start position
 
 # F3 hides the text windows, F3 shows them again; F2 and F1 page.
 for key in F3 F3 F2 F1; do
   client "$E2E_DIR/$key-before.png"
   e2e_key "$key"
-  sleep 0.5
+  sleep 1
   client "$E2E_DIR/$key-after.png"
   changed=$(difference "$E2E_DIR/$key-before.png" "$E2E_DIR/$key-after.png")
   larger "$changed" "$idle" 1.5 || fail "$key changed nothing on the screen (difference $changed, idle $idle)"

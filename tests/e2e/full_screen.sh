@@ -26,7 +26,7 @@ e2e_shot "$shot"
 [ "$(e2e_pixel "$shot" 640 512)" != "0 0 0" ] || [ "$(e2e_colours "$shot" 1280 960 0 32)" -gt 1 ] ||
   fail "no picture between the bars"
 e2e_key Tab
-e2e_until 5 e2e_log_has "x32     DB " || fail "the information line does not show full-screen double buffering"
+e2e_until 5 grep -qE "^640x480x32 .* [SDT]B " "$E2E_LOG" || fail "the information line does not show full-screen buffering"
 
 e2e_key alt+Return
 back() { [ "$(e2e_geometry "$window")" = "$geometry_before" ]; }

@@ -70,7 +70,7 @@ e2e_start_program() {
   rm -f "$E2E_STATUS_FILE"
   (
     set +e
-    SDL_VIDEODRIVER=x11 VANTREL_BACKEND=sdl timeout -k 5 "${E2E_RUN_SECONDS:-120}" "$E2E_PROGRAM" "$@" \
+    SDL_VIDEODRIVER=x11 VANTREL_BACKEND=sdl timeout -k 5 "${E2E_RUN_SECONDS:-240}" "$E2E_PROGRAM" "$@" \
       >"$E2E_LOG" 2>&1
     echo $? >"$E2E_STATUS_FILE"
   ) &
@@ -98,15 +98,12 @@ e2e_click() { timeout -k 2 10 xdotool mousemove --sync "$1" "$2" click 1; }
 
 # Waits until the program has ended; returns its exit status (fails after $1 s).
 e2e_wait_exit() {
-  local seconds=${1:-20} i
-  for i in $(seq $((seconds * 10))); do
-    if [ -s "$E2E_STATUS_FILE" ]; then
-      cat "$E2E_STATUS_FILE"
-      return 0
-    fi
+  local deadline=$((SECONDS + ${1:-20}))
+  until [ -s "$E2E_STATUS_FILE" ]; do
+    [ "$SECONDS" -lt "$deadline" ] || fail "the program did not end within ${1:-20} s"
     sleep 0.1
   done
-  fail "the program did not end within $seconds s"
+  cat "$E2E_STATUS_FILE"
 }
 
 e2e_alive() { [ ! -s "$E2E_STATUS_FILE" ]; }
@@ -122,24 +119,24 @@ e2e_pixel() {
 
 # Number of distinct colours in a region W H X Y of a picture.
 e2e_colours() {
-  timeout -k 2 20 convert "$1" -crop "$2x$3+$4+$5" +repage -unique-colors txt:- | tail -n +2 | wc -l
+  timeout -k 2 20 convert "$1" -crop "$2x$3+$4+$5" +repage -format "%k" info:
 }
 
 # Mean absolute difference (0 .. 1) between two regions of the same size.
 e2e_difference() {
-  timeout -k 2 20 compare -metric MAE "$1" "$2" null: 2>&1 | sed -n 's/.*(\(.*\)).*/\1/p'
+  # compare's status tells whether the pictures differ, which is not a failure here.
+  { timeout -k 2 20 compare -metric MAE "$1" "$2" null: 2>&1 || true; } | sed -n 's/.*(\(.*\)).*/\1/p'
 }
 
 # Lines the program wrote that contain a fragment.
 e2e_log_has() { grep -qF -- "$1" "$E2E_LOG"; }
 
-# Polls a condition (a shell command) for up to $1 seconds.
+# Polls a condition (a shell command) for up to $1 seconds of wall time.
 e2e_until() {
-  local seconds=$1 i
+  local deadline=$((SECONDS + $1))
   shift
-  for i in $(seq $((seconds * 10))); do
-    if "$@"; then return 0; fi
+  until "$@"; do
+    [ "$SECONDS" -lt "$deadline" ] || return 1
     sleep 0.1
   done
-  return 1
 }

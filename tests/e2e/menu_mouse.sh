@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Menus by mouse, live: a click on "Devices" opens its popup under the bar item;
 # picking "RGB Emulation" rebuilds Direct3D on that device (the check mark moves
-# there); picking "Z Buffer" in "Buffering" rebuilds with a Z-buffer, which the
-# information line (Tab) then shows.
+# there); picking "Z Buffer" in "Buffering" rebuilds with the Z-buffer switched,
+# which the information line (Tab) then shows.
 source "$(dirname "$0")/lib.sh"
 
 # Menu geometry at 1x: bar items padded 6 pixels each side of their labels, popup
@@ -41,14 +41,23 @@ e2e_shot "$E2E_DIR/devices2.png"
 e2e_key Escape Escape
 sleep 0.3
 
-# "Z Buffer" follows "VSync" and a separator in the Buffering popup.
+# "Z Buffer" follows "VSync" and a separator in the Buffering popup; the
+# information line tells whether a Z-buffer is in use ("640x480x32  Z ...").
+info_lines() { grep -cE ' fps$' "$E2E_LOG" || true; }
+last_has_z() { grep -E ' fps$' "$E2E_LOG" | tail -n 1 | grep -q '^640x480x32  Z '; }
+e2e_key Tab
+e2e_until 5 bash -c "grep -qE ' fps\$' '$E2E_LOG'" || fail "Tab wrote no information line"
+if last_has_z; then z_before=1; else z_before=0; fi
+lines=$(info_lines)
 e2e_click $((x + BUFFERING_X)) $((y + BAR_Y))
 sleep 0.3
 e2e_click $((x + BUFFERING_X + 20)) $((y + $(ITEM_Y 32)))
 e2e_until 10 bash -c "[ \$(grep -c 'Initialising D3D' '$E2E_LOG') -ge 3 ]" || fail "picking Z Buffer did not rebuild"
 sleep 0.5
 e2e_key Tab
-e2e_until 5 e2e_log_has "x32  Z " || fail "the information line shows no Z-buffer"
+e2e_until 5 bash -c "[ \$(grep -cE ' fps\$' '$E2E_LOG') -gt $lines ]" || fail "Tab wrote no information line"
+if last_has_z; then z_after=1; else z_after=0; fi
+[ "$z_after" -ne "$z_before" ] || fail "the Z-buffer did not switch (in use before: $z_before, after: $z_after)"
 e2e_alive || fail "the program ended"
 
 e2e_key Escape

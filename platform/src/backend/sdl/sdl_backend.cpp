@@ -152,6 +152,10 @@ void SdlBackend::windowDestroyed(HWND window) {
 
 void SdlBackend::applyGeometry() {
   if (!hwnd_ || fullScreen() || view_.minimized) return;
+  if (deferGeometry_) {
+    geometryDeferred_ = true;
+    return;
+  }
   int windowW = 0, windowH = 0, drawableW = 0, drawableH = 0;
   SDL_GetWindowSize(window_, &windowW, &windowH);
   SDL_GetRendererOutputSize(renderer_, &drawableW, &drawableH);

@@ -85,6 +85,8 @@ class SdlBackend final : public Backend, private MenuHost {
   WindowView view_;
   bool shown_ = false;
   HWND exclusive_ = nullptr;
+  bool deferGeometry_ = false;    // while a batch of the user's events is read
+  bool geometryDeferred_ = false;
   bool holdPosition_ = false;  // until the window manager reports where it put the window
   std::vector<SDL_Point> requestedSizes_;  // sizes we asked for, whose reports are not the user's
   uint32_t modeWidth_ = 0;

@@ -20,6 +20,9 @@ bool isLetterOrDigit(UINT vk) { return (vk >= 'A' && vk <= 'Z') || (vk >= '0' &&
 void SdlBackend::pumpEvents(InputSink& sink) {
   SDL_Event event;
   bool resized = false;
+  // The real window is already where the user put it: what the program does in
+  // answer to one event must not push it back before the batch is read.
+  deferGeometry_ = true;
   while (SDL_PollEvent(&event)) {
     if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
       // A size we asked for is the program's own doing; a drag sends many sizes, and
@@ -36,6 +39,7 @@ void SdlBackend::pumpEvents(InputSink& sink) {
     }
     handleEvent(event, sink);
   }
+  deferGeometry_ = false;
   if (resized && hwnd_ && !fullScreen() && !view_.minimized) {
     int drawW = 0, drawH = 0;
     SDL_GetRendererOutputSize(renderer_, &drawW, &drawH);
@@ -49,7 +53,10 @@ void SdlBackend::pumpEvents(InputSink& sink) {
     }
     menuDirty_ = true;
     redraw();
+  } else if (geometryDeferred_) {
+    applyGeometry();
   }
+  geometryDeferred_ = false;
   if (menuDirty_ && shown_) redraw();
   // While nothing is shown the program's loop only polls: let the machine breathe.
   if (!shown_ || view_.minimized) SDL_Delay(kIdleSleepMs);

@@ -68,6 +68,21 @@ struct V {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(p), packed);
   }
 
+  // The first n lanes only (n < N), touching no other byte.
+  static I firstLanes(int n) { return _mm256_cmpgt_epi32(_mm256_set1_epi32(n), ramp()); }
+  static I loadPartial32(const void* p, int n) { return _mm256_maskload_epi32(static_cast<const int*>(p), firstLanes(n)); }
+  static void storePartial32(void* p, I v, int n) { _mm256_maskstore_epi32(static_cast<int*>(p), firstLanes(n), v); }
+  static I loadPartial16(const uint16_t* p, int n) {
+    alignas(16) uint16_t lanes[N] = {};
+    for (int i = 0; i < n; ++i) lanes[i] = p[i];
+    return _mm256_cvtepu16_epi32(_mm_load_si128(reinterpret_cast<const __m128i*>(lanes)));
+  }
+  static void storePartial16(uint16_t* p, I v, int n) {
+    alignas(16) uint16_t lanes[N];
+    _mm_store_si128(reinterpret_cast<__m128i*>(lanes), _mm_packus_epi32(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1)));
+    for (int i = 0; i < n; ++i) p[i] = lanes[i];
+  }
+
   static constexpr bool kHasWindow = true;
   static I xorI(I a, I b) { return _mm256_xor_si256(a, b); }
   static I mulHigh16(I a, I b) { return _mm256_mulhi_epu16(a, b); }

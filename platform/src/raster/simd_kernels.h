@@ -244,16 +244,16 @@ RASTER_LANES ChannelPairs sampleFilteredRow(const KernelParams& k, const RowFilt
 
 // Depth test and write for N lanes of one row; returns the lanes that pass.
 template <DepthKind DK>
-RASTER_LANES typename V::I depthLanes(const KernelParams& k, void* cells, typename V::F z, typename V::I live) {
+RASTER_LANES typename V::I depthLanes(const KernelParams& k, void* cells, int n, typename V::F z, typename V::I live) {
   using I = typename V::I;
   typename V::F zc = V::minF(V::maxF(z, V::zeroF()), V::splatF(1.0f));
   I value = V::roundToInt(V::mulF(zc, V::splatF(k.depthScale)));
   I stored, cell;
   if constexpr (DK == DepthKind::Z16) {
-    cell = V::load16(static_cast<const uint16_t*>(cells));
+    cell = n == V::N ? V::load16(static_cast<const uint16_t*>(cells)) : V::loadPartial16(static_cast<const uint16_t*>(cells), n);
     stored = cell;
   } else {
-    cell = V::load32(cells);
+    cell = n == V::N ? V::load32(cells) : V::loadPartial32(cells, n);
     stored = V::srlVar(V::andI(cell, V::splat(static_cast<int32_t>(k.depthMask))), k.depthShift);
   }
   I less = V::gtI(stored, value), greater = V::gtI(value, stored), equal = V::eqI(value, stored);
@@ -262,11 +262,15 @@ RASTER_LANES typename V::I depthLanes(const KernelParams& k, void* cells, typena
   pass = V::andI(pass, live);
   I write = V::andI(pass, V::splat(k.writeMask));
   if constexpr (DK == DepthKind::Z16) {
-    V::store16(static_cast<uint16_t*>(cells), V::select(write, value, cell));
+    I out = V::select(write, value, cell);
+    if (n == V::N) V::store16(static_cast<uint16_t*>(cells), out);
+    else V::storePartial16(static_cast<uint16_t*>(cells), out, n);
   } else {
     I mask = V::splat(static_cast<int32_t>(k.depthMask));
     I placed = V::orI(V::andNot(mask, cell), V::andI(V::sllVar(value, k.depthShift), mask));
-    V::store32(cells, V::select(write, placed, cell));
+    I out = V::select(write, placed, cell);
+    if (n == V::N) V::store32(cells, out);
+    else V::storePartial32(cells, out, n);
   }
   return pass;
 }
@@ -302,30 +306,15 @@ void texturedSpansAs(const CompiledDraw& d, const Triangle& t, const Span* spans
     auto shadeSpan = [&](auto&& sample) RASTER_LAMBDA {
       for (int32_t x = span.x0; x < span.x1; x += N) {
         int n = span.x1 - x < N ? span.x1 - x : N;
-        // A partial chunk works on copies, so that no byte outside the span is
-        // read or written (it may belong to another tile's thread, or lie past
-        // the end of the surface).
-        alignas(32) uint32_t colourCopy[N];
-        alignas(32) uint32_t depthCopy[N];
+        // A partial chunk reads and writes only its own pixels: the rest of the
+        // row may belong to another tile's thread, or lie past the surface.
         uint8_t* colourAt = colourRow + static_cast<intptr_t>(x) * 4;
         uint8_t* depthAt = depthRow == nullptr ? nullptr : depthRow + static_cast<intptr_t>(x) * depthBytes;
-        void* colourCells = colourAt;
-        void* depthCells = depthAt;
-        if (n < N) {
-          std::memset(colourCopy, 0, sizeof colourCopy);
-          std::memcpy(colourCopy, colourAt, static_cast<size_t>(n) * 4);
-          colourCells = colourCopy;
-          if constexpr (DK != DepthKind::None) {
-            std::memset(depthCopy, 0, sizeof depthCopy);
-            std::memcpy(depthCopy, depthAt, static_cast<size_t>(n) * depthBytes);
-            depthCells = depthCopy;
-          }
-        }
 
         I live = V::gtI(V::splat(n), lanes);
         F fx = V::toFloat(V::addI(V::splat(x - t.refX), lanes));
         if constexpr (DK != DepthKind::None) {
-          live = depthLanes<DK>(k, depthCells, V::addF(zRow, V::mulF(zDx, fx)), live);
+          live = depthLanes<DK>(k, depthAt, n, V::addF(zRow, V::mulF(zDx, fx)), live);
         }
         if (V::anyLane(live)) {
           F u = V::addF(uRow, V::mulF(uDx, fx));
@@ -339,7 +328,7 @@ void texturedSpansAs(const CompiledDraw& d, const Triangle& t, const Span* spans
           I rb = mulDiv255Pairs(texel.rb, diffuseRb);
           I ag = mulDiv255Pairs(texel.ag, diffuseAg);
           I out;
-          I dst = V::load32(colourCells);
+          I dst = n == N ? V::load32(colourAt) : V::loadPartial32(colourAt, n);
           if constexpr (BK == BlendKind::Opaque) {
             out = V::orI(V::orI(rb, V::slli(ag, 8)), targetAlphaOr);
           } else if constexpr (BK == BlendKind::Add) {
@@ -353,11 +342,9 @@ void texturedSpansAs(const CompiledDraw& d, const Triangle& t, const Span* spans
             I outAg = V::add16(mulDiv255Pairs(ag, alpha2), mulDiv255Pairs(back.ag, inverse2));
             out = V::orI(V::orI(outRb, V::slli(outAg, 8)), targetAlphaOr);
           }
-          V::store32(colourCells, V::select(live, out, dst));
-        }
-        if (n < N) {
-          std::memcpy(colourAt, colourCopy, static_cast<size_t>(n) * 4);
-          if constexpr (DK != DepthKind::None) std::memcpy(depthAt, depthCopy, static_cast<size_t>(n) * depthBytes);
+          out = V::select(live, out, dst);
+          if (n == N) V::store32(colourAt, out);
+          else V::storePartial32(colourAt, out, n);
         }
       }
     };

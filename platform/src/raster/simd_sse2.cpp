@@ -65,6 +65,28 @@ struct V {
     _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm_xor_si128(packed, _mm_set1_epi16(static_cast<short>(0x8000))));
   }
 
+  // The first n lanes only (n < N), touching no other byte.
+  static I loadPartial32(const void* p, int n) {
+    alignas(16) uint32_t lanes[N] = {};
+    for (int i = 0; i < n; ++i) std::memcpy(&lanes[i], static_cast<const uint8_t*>(p) + 4 * i, 4);
+    return _mm_load_si128(reinterpret_cast<const __m128i*>(lanes));
+  }
+  static void storePartial32(void* p, I v, int n) {
+    alignas(16) uint32_t lanes[N];
+    _mm_store_si128(reinterpret_cast<__m128i*>(lanes), v);
+    for (int i = 0; i < n; ++i) std::memcpy(static_cast<uint8_t*>(p) + 4 * i, &lanes[i], 4);
+  }
+  static I loadPartial16(const uint16_t* p, int n) {
+    alignas(16) uint32_t lanes[N] = {};
+    for (int i = 0; i < n; ++i) lanes[i] = p[i];
+    return _mm_load_si128(reinterpret_cast<const __m128i*>(lanes));
+  }
+  static void storePartial16(uint16_t* p, I v, int n) {
+    alignas(16) uint32_t lanes[N];
+    _mm_store_si128(reinterpret_cast<__m128i*>(lanes), v);
+    for (int i = 0; i < n; ++i) p[i] = static_cast<uint16_t>(lanes[i]);
+  }
+
   // No variable permute before SSSE3/AVX2: texels always come from scalar loads.
   static constexpr bool kHasWindow = false;
   static I xorI(I a, I b) { return _mm_xor_si128(a, b); }

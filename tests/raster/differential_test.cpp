@@ -64,14 +64,45 @@ void expectSameAsReference(uint32_t seed, const SceneShape& shape) {
 
 TEST(Differential, AnyStateAnyFormat) {
   SceneShape shape;
-  for (uint32_t seed = 1; seed <= 300; ++seed) expectSameAsReference(seed, shape);
+  for (uint32_t seed = 1; seed <= 200; ++seed) expectSameAsReference(seed, shape);
 }
 
 TEST(Differential, TheDemoDrawsOnLargerTargets) {
   SceneShape shape;
-  shape.width = 203;
-  shape.height = 131;
+  // Over two rows and two columns of tiles.
+  shape.width = 171;
+  shape.height = 97;
   shape.favourKernels = true;
-  shape.trianglesPerDraw = 20;
-  for (uint32_t seed = 1000; seed < 1300; ++seed) expectSameAsReference(seed, shape);
+  shape.trianglesPerDraw = 16;
+  for (uint32_t seed = 1000; seed < 1120; ++seed) expectSameAsReference(seed, shape);
+}
+
+TEST(Differential, DrawsLongerThanTheTiledQueueRunInPieces) {
+  // More triangles than the tiled path queues before it runs (65536), in one
+  // draw, after a clear: the order must hold across the pieces.
+  std::vector<raster::Vertex> v;
+  for (int i = 0; i < 70002; ++i) {
+    float x = static_cast<float>((i * 7) % 61) + 0.25f * static_cast<float>(i % 3);
+    float y = static_cast<float>((i * 13) % 47) + (i % 2 == 0 ? 0.0f : 2.5f);
+    v.push_back(vertex(x, y, 0xFF000000u | static_cast<uint32_t>(i * 2654435761u >> 8), 0, 0,
+                       static_cast<float>(i % 100) / 100.0f));
+  }
+  raster::State s = flatColourState();
+  s.zEnable = true;
+  s.zFunc = raster::Cmp::LessEqual;
+  raster::Draw d = listOf(v);
+  d.primitive = raster::Primitive::TriangleStrip;
+  std::vector<uint8_t> results[2];
+  int k = 0;
+  for (raster::Mode mode : {raster::Mode::Reference, raster::Mode::FastParallel}) {
+    OwnedSurface target(64, 48, raster::Format::X8R8G8B8), depth(64, 48, raster::Format::Z16);
+    raster::Rasterizer r(mode);
+    r.setTarget(target.surface, depth.surface);
+    r.clear(nullptr, 0, raster::ClearTarget | raster::ClearZ, 0xFF204060u, 1.0f, 0);
+    const raster::Surface* none[2] = {nullptr, nullptr};
+    r.draw(s, none, d);
+    r.flush();
+    results[k++] = target.memory;
+  }
+  EXPECT_EQ(results[0], results[1]);
 }

@@ -20,38 +20,44 @@ constexpr int texelBytes() {
   return K == TexelKind::Argb8888 ? 4 : 2;
 }
 
-// Stored texels to ARGB8888, widening narrow channels by bit replication.
+// A colour as red/blue and alpha/green pairs (0x00RR00BB, 0x00AA00GG).
+struct ChannelPairs {
+  typename V::I rb, ag;
+};
+
+RASTER_LANES ChannelPairs splitPairs(typename V::I argb) {
+  typename V::I m = V::splat(0x00FF00FF);
+  return {V::andI(argb, m), V::andI(V::srli(argb, 8), m)};
+}
+
+// Stored texels straight to red/blue and alpha/green pairs, widening narrow
+// channels by bit replication (decodeColour's values, laid out for blending).
 template <TexelKind K>
-RASTER_LANES typename V::I decodeTexels(typename V::I raw, typename V::I alphaOr) {
+RASTER_LANES ChannelPairs decodePairs(typename V::I raw, typename V::I alphaOr) {
   using I = typename V::I;
+  I low3 = V::splat(0x00070007);
   if constexpr (K == TexelKind::Argb8888) {
-    return V::orI(raw, alphaOr);
+    ChannelPairs p = splitPairs(raw);
+    p.ag = V::orI(p.ag, V::srli(alphaOr, 8));
+    return p;
   } else if constexpr (K == TexelKind::Rgb565) {
-    I r5 = V::andI(V::srli(raw, 11), V::splat(31));
+    I rb5 = V::orI(V::slli(V::andI(raw, V::splat(0xF800)), 5), V::andI(raw, V::splat(0x001F)));
     I g6 = V::andI(V::srli(raw, 5), V::splat(63));
-    I b5 = V::andI(raw, V::splat(31));
-    I r = V::orI(V::slli(r5, 3), V::srli(r5, 2));
-    I g = V::orI(V::slli(g6, 2), V::srli(g6, 4));
-    I b = V::orI(V::slli(b5, 3), V::srli(b5, 2));
-    return V::orI(V::orI(V::splat(static_cast<int32_t>(0xFF000000u)), V::slli(r, 16)), V::orI(V::slli(g, 8), b));
+    I g8 = V::orI(V::slli(g6, 2), V::srli(g6, 4));
+    return {V::orI(V::slli(rb5, 3), V::andI(V::srli(rb5, 2), low3)), V::orI(g8, V::splat(0x00FF0000))};
   } else if constexpr (K == TexelKind::Argb4444) {
-    // One nibble per byte, then n * 17 == (n << 4) | n.
-    I a = V::slli(V::andI(raw, V::splat(0xF000)), 12);
-    I r = V::slli(V::andI(raw, V::splat(0x0F00)), 8);
-    I g = V::slli(V::andI(raw, V::splat(0x00F0)), 4);
-    I b = V::andI(raw, V::splat(0x000F));
-    I nibbles = V::orI(V::orI(a, r), V::orI(g, b));
-    return V::orI(nibbles, V::slli(nibbles, 4));
+    // One nibble per pair half, then n * 17 == (n << 4) | n.
+    I rb4 = V::orI(V::slli(V::andI(raw, V::splat(0x0F00)), 8), V::andI(raw, V::splat(0x000F)));
+    I ag4 = V::orI(V::slli(V::andI(raw, V::splat(0xF000)), 4), V::andI(V::srli(raw, 4), V::splat(0x000F)));
+    return {V::orI(V::slli(rb4, 4), rb4), V::orI(V::slli(ag4, 4), ag4)};
   } else {
-    I r5 = V::andI(V::srli(raw, 10), V::splat(31));
+    I rb5 = V::orI(V::slli(V::andI(raw, V::splat(0x7C00)), 6), V::andI(raw, V::splat(0x001F)));
     I g5 = V::andI(V::srli(raw, 5), V::splat(31));
-    I b5 = V::andI(raw, V::splat(31));
-    I r = V::orI(V::slli(r5, 3), V::srli(r5, 2));
-    I g = V::orI(V::slli(g5, 3), V::srli(g5, 2));
-    I b = V::orI(V::slli(b5, 3), V::srli(b5, 2));
-    // Bit 15 to all of bits 24..31: shift it to the top, then arithmetic back.
-    I a = V::slli(V::srai(V::slli(raw, 16), 31), 24);
-    return V::orI(V::orI(V::orI(a, alphaOr), V::slli(r, 16)), V::orI(V::slli(g, 8), b));
+    I g8 = V::orI(V::slli(g5, 3), V::srli(g5, 2));
+    // Bit 15 to all of bits 16..23: shift it to the top, then arithmetic back.
+    I a = V::andI(V::srai(V::slli(raw, 16), 31), V::splat(0x00FF0000));
+    I ag = V::orI(V::orI(a, V::srli(alphaOr, 8)), g8);
+    return {V::orI(V::slli(rb5, 3), V::andI(V::srli(rb5, 2), low3)), ag};
   }
 }
 
@@ -79,22 +85,12 @@ RASTER_LANES typename V::I mulDiv255Pairs(typename V::I a, typename V::I b) {
   return V::mulHigh16(t, V::splat(0x01010101));
 }
 
-// A colour as red/blue and alpha/green pairs (0x00RR00BB, 0x00AA00GG).
-struct ChannelPairs {
-  typename V::I rb, ag;
-};
-
-RASTER_LANES ChannelPairs splitPairs(typename V::I argb) {
-  typename V::I m = V::splat(0x00FF00FF);
-  return {V::andI(argb, m), V::andI(V::srli(argb, 8), m)};
-}
-
 // The stored texels at (x, y) per lane. When the lanes of both rows fall inside
 // 16 texels of one row each (magnified or 1:1 texturing, most of the time), two
 // loads and a permute per row replace the gathers; the texels are the same.
 template <TexelKind K, bool Bilinear>
 RASTER_LANES void fetchTexels(const KernelParams& k, typename V::I x0, typename V::I x1, typename V::I y0,
-                              typename V::I y1, typename V::I out[4]) {
+                              typename V::I y1, typename V::I rowIndex, typename V::I out[4]) {
   using I = typename V::I;
   constexpr int bytes = texelBytes<K>();
   if constexpr (V::kHasWindow) {
@@ -104,8 +100,9 @@ RASTER_LANES void fetchTexels(const KernelParams& k, typename V::I x0, typename 
       start = start < 0 ? 0 : (start > k.texWidth - 16 ? k.texWidth - 16 : start);
       I base = V::splat(start);
       I d0 = V::subI(x0, base), d1 = Bilinear ? V::subI(x1, base) : d0;
-      I rows = V::xorI(y0, V::broadcastFirst(y0));
-      if constexpr (Bilinear) rows = V::orI(rows, V::xorI(y1, V::broadcastFirst(y1)));
+      // One texel row per lane set: the unaddressed row index is the same in
+      // every lane (then so are both addressed rows).
+      I rows = V::xorI(rowIndex, V::broadcastFirst(rowIndex));
       if (V::noBitsOutside(V::orI(d0, d1), 15) && V::noBitsOutside(rows, 0)) {
         const uint8_t* row0 = k.texels + static_cast<intptr_t>(V::firstLane(y0)) * k.texPitch + start * bytes;
         I lo, hi;
@@ -142,8 +139,8 @@ RASTER_LANES ChannelPairs sampleLanes(const KernelParams& k, typename V::F u, ty
   if constexpr (FL == Filter::Point) {
     I x = addressLanes(V::srai(floorClamped(V::mulF(u, V::splatF(k.texScaleU))), 8), wrapU, maxU);
     I y = addressLanes(V::srai(floorClamped(V::mulF(v, V::splatF(k.texScaleV))), 8), wrapV, maxV);
-    fetchTexels<K, false>(k, x, x, y, y, raw);
-    return splitPairs(decodeTexels<K>(raw[0], alphaOr));
+    fetchTexels<K, false>(k, x, x, y, y, y, raw);
+    return decodePairs<K>(raw[0], alphaOr);
   } else {
     typename V::F bias = V::splatF(kBilinearBias);
     I su = floorClamped(V::subF(V::mulF(u, V::splatF(k.texScaleU)), bias));
@@ -152,11 +149,11 @@ RASTER_LANES ChannelPairs sampleLanes(const KernelParams& k, typename V::F u, ty
     I xi = V::srai(su, 8), yi = V::srai(sv, 8);
     I x0 = addressLanes(xi, wrapU, maxU), x1 = addressLanes(V::addI(xi, one), wrapU, maxU);
     I y0 = addressLanes(yi, wrapV, maxV), y1 = addressLanes(V::addI(yi, one), wrapV, maxV);
-    fetchTexels<K, true>(k, x0, x1, y0, y1, raw);
-    ChannelPairs t00 = splitPairs(decodeTexels<K>(raw[0], alphaOr));
-    ChannelPairs t10 = splitPairs(decodeTexels<K>(raw[1], alphaOr));
-    ChannelPairs t01 = splitPairs(decodeTexels<K>(raw[2], alphaOr));
-    ChannelPairs t11 = splitPairs(decodeTexels<K>(raw[3], alphaOr));
+    fetchTexels<K, true>(k, x0, x1, y0, y1, yi, raw);
+    ChannelPairs t00 = decodePairs<K>(raw[0], alphaOr);
+    ChannelPairs t10 = decodePairs<K>(raw[1], alphaOr);
+    ChannelPairs t01 = decodePairs<K>(raw[2], alphaOr);
+    ChannelPairs t11 = decodePairs<K>(raw[3], alphaOr);
     I wx = V::andI(su, V::splat(255)), wy = V::andI(sv, V::splat(255));
     I wx2 = V::orI(wx, V::slli(wx, 16)), wy2 = V::orI(wy, V::slli(wy, 16));
     I full = V::splat(0x01000100);
@@ -204,8 +201,8 @@ void filterRows(const KernelParams& k, int32_t y0, int32_t y1, int32_t wy, RowFi
   I wy2 = V::splat(wy | (wy << 16)), iwy2 = V::splat((256 - wy) | ((256 - wy) << 16));
   int32_t x = 0;
   for (; x + N <= k.texWidth; x += N) {
-    ChannelPairs a = splitPairs(decodeTexels<K>(loadTexels<K>(row0 + x * bytes), alphaOr));
-    ChannelPairs b = splitPairs(decodeTexels<K>(loadTexels<K>(row1 + x * bytes), alphaOr));
+    ChannelPairs a = decodePairs<K>(loadTexels<K>(row0 + x * bytes), alphaOr);
+    ChannelPairs b = decodePairs<K>(loadTexels<K>(row1 + x * bytes), alphaOr);
     I rb = lerpPairs(a.rb, b.rb, wy2, iwy2), ag = lerpPairs(a.ag, b.ag, wy2, iwy2);
     V::store32(r.filtered + x, V::orI(rb, V::slli(ag, 8)));
   }
@@ -213,9 +210,10 @@ void filterRows(const KernelParams& k, int32_t y0, int32_t y1, int32_t wy, RowFi
     uint32_t a = 0, b = 0;
     std::memcpy(&a, row0 + x * bytes, bytes);
     std::memcpy(&b, row1 + x * bytes, bytes);
-    I pair = decodeTexels<K>(V::splat(static_cast<int32_t>(a)), alphaOr);
-    I pairB = decodeTexels<K>(V::splat(static_cast<int32_t>(b)), alphaOr);
-    uint32_t ta = static_cast<uint32_t>(V::firstLane(pair)), tb = static_cast<uint32_t>(V::firstLane(pairB));
+    ChannelPairs pa = decodePairs<K>(V::splat(static_cast<int32_t>(a)), alphaOr);
+    ChannelPairs pb = decodePairs<K>(V::splat(static_cast<int32_t>(b)), alphaOr);
+    uint32_t ta = static_cast<uint32_t>(V::firstLane(V::orI(pa.rb, V::slli(pa.ag, 8))));
+    uint32_t tb = static_cast<uint32_t>(V::firstLane(V::orI(pb.rb, V::slli(pb.ag, 8))));
     uint32_t out = 0;
     for (int shift = 0; shift < 32; shift += 8) {
       out |= lerp256(channel(ta, shift), channel(tb, shift), static_cast<uint32_t>(wy)) << shift;
@@ -235,7 +233,7 @@ RASTER_LANES ChannelPairs sampleFilteredRow(const KernelParams& k, const RowFilt
   KernelParams row = k;
   row.texels = reinterpret_cast<const uint8_t*>(r.filtered);
   row.texPitch = 0;
-  fetchTexels<TexelKind::Argb8888, true>(row, x0, x1, V::zero(), V::zero(), raw);
+  fetchTexels<TexelKind::Argb8888, true>(row, x0, x1, V::zero(), V::zero(), V::zero(), raw);
   ChannelPairs left = splitPairs(raw[0]), right = splitPairs(raw[1]);
   I wx = V::andI(su, V::splat(255));
   I wx2 = V::orI(wx, V::slli(wx, 16)), iwx2 = V::subI(V::splat(0x01000100), wx2);

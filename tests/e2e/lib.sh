@@ -28,6 +28,8 @@ e2e_cleanup() {
   if [ "${E2E_KEEP:-}" = "" ]; then rm -rf "$E2E_DIR"; else echo "kept $E2E_DIR"; fi
 }
 trap e2e_cleanup EXIT
+# A step that fails without a message of its own still says where it stopped.
+trap 'echo "FAIL: line $LINENO of $(basename "$0"): \"$BASH_COMMAND\" exited with $?"' ERR
 
 fail() {
   echo "FAIL: $*"

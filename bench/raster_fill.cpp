@@ -72,9 +72,11 @@ void reportPixels(benchmark::State& st, double pixelsPerIteration) {
   st.SetLabel(modeName(st));
 }
 
-void fullScreenQuad(benchmark::State& st, const State& s, Format textureFormat) {
+void fullScreenQuad(benchmark::State& st, const State& s, Format textureFormat,
+                    VectorLevel level = VectorLevel::Avx2) {
   OwnedSurface target(kWidth, kHeight, Format::X8R8G8B8), texture(512, 512, textureFormat);
   Rasterizer r(modeOf(st));
+  r.limitVectorLevel(level);
   r.setTarget(target.surface, Surface{});
   std::vector<Vertex> quad = screenQuad(kWidth, kHeight, 0xFFFFFFFF, 0.999f);
   const Surface* textures[2] = {&texture.surface, nullptr};
@@ -95,6 +97,15 @@ void BM_BilinearModulateAdditive(benchmark::State& st) {
   s.srcBlend = Blend::One;
   s.destBlend = Blend::One;
   fullScreenQuad(st, s, Format::X8R8G8B8);
+}
+
+// The additive quad with the SSE2 kernels only: what the wider vectors bring.
+void BM_BilinearModulateAdditiveSse2(benchmark::State& st) {
+  State s = texturedState(Filter::Linear);
+  s.alphaBlend = true;
+  s.srcBlend = Blend::One;
+  s.destBlend = Blend::One;
+  fullScreenQuad(st, s, Format::X8R8G8B8, VectorLevel::Sse2);
 }
 
 // The fade copy: a 512 x 512 texture drawn onto itself at 220/255, point sampled.
@@ -245,6 +256,7 @@ void BM_MemcpyTarget(benchmark::State& st) {
 BENCHMARK(BM_MemcpyTarget)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BilinearModulateOpaque)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BilinearModulateAdditive)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BilinearModulateAdditiveSse2)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PointSelfCopy)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_GlyphQuads)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ZTestedModelTriangles)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -7,6 +7,20 @@
 // rhw, point sampling at floor(u * size), bilinear at u * size - 0.5, 8-bit colour
 // arithmetic rounded, ordered dithering into 16-bit targets. Every write is clipped
 // to the viewport and the surface whatever the vertices say.
+//
+// Choices where Direct3D leaves room, the same on every path:
+// - z is used as the vertex gives it, clamped to [0, 1] (the viewport's minZ and
+//   maxZ do not apply to transformed vertices); fog is not implemented.
+// - A stage whose texture is absent (null, or a surface that cannot be read)
+//   samples opaque white, so MODULATE(TEXTURE, DIFFUSE) shows the vertex colour.
+// - No mip levels: a stage filters with POINT when both filters are POINT and
+//   bilinearly otherwise. Bilinear blends down the columns, then across.
+// - Flat shading takes the first vertex of each triangle: vertex i of strip
+//   triangle i, vertex i + 1 of fan triangle i.
+// - X bits of targets (X8R8G8B8, X1R5G5B5) and of Z24X8 are written as ones and
+//   kept, respectively; stencil bits are kept by drawing and set by clear().
+// - Triangles are clipped to a guard band of +-16384 pixels; triangles with a
+//   NaN or infinite x or y, or naming a vertex beyond the buffer, are skipped.
 #pragma once
 
 #include <cstdint>
@@ -144,6 +158,9 @@ class Rasterizer {
   VectorLevel limitVectorLevel(VectorLevel level);
   void setTarget(const Surface& color, const Surface& depth);  // depth.bits null: none
   void setViewport(const Viewport& viewport);
+  // draw() copies the vertices and indices it needs: their memory may be reused as
+  // soon as it returns. Textures are read until flush() (see above), except one
+  // that is the render target (or shares its memory): that one is copied first.
   // The textures are read as they are when draw() is called, even when one of them
   // is the render target itself.
   void draw(const State& state, const Surface* textures[2], const Draw& draw);

@@ -392,6 +392,14 @@ static void D3DFEHoldToVideoMemory(DWORD* w, DWORD* h) {
   D3DFECutToMemory(w, h, depth, driver->freeVideoMemory);
 }
 
+// An outer size smaller than the frame (or an inverted rectangle) is no client at
+// all, not a wrapped-around huge one that the limits would turn into the largest
+// window.
+static DWORD D3DFEClientExtent(LONG low, LONG high, DWORD frame) {
+  long long outer = (long long)high - (long long)low;
+  return outer > (long long)frame ? (DWORD)(outer - (long long)frame) : 0;
+}
+
 // The proposed rectangle is exclusive (right and bottom lie one past the window),
 // as GetWindowRect gives it; frameWidth and frameHeight are the exact differences
 // between outer and client size, so the client size is right - left - frameWidth.
@@ -399,8 +407,8 @@ void D3DFEHandleWM_SIZING(RECT* rect) {
   if (!rect) return;
   shell.clientX = (DWORD)rect->left;
   shell.clientY = (DWORD)rect->top;
-  DWORD w = (DWORD)rect->right - (DWORD)rect->left - shell.frameWidth;
-  DWORD h = (DWORD)rect->bottom - (DWORD)rect->top - shell.frameHeight;
+  DWORD w = D3DFEClientExtent(rect->left, rect->right, shell.frameWidth);
+  DWORD h = D3DFEClientExtent(rect->top, rect->bottom, shell.frameHeight);
   w = D3DFEClamp(w, shell.minWindowWidth, shell.maxWindowWidth);
   h = D3DFEClamp(h, shell.minWindowHeight, shell.maxWindowHeight);
   D3DFEHoldToVideoMemory(&w, &h);

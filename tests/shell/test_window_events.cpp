@@ -121,6 +121,23 @@ TEST_F(WindowEventTest, DraggedEdgesStopAtTheLimitsAndTheVideoMemory) {
   }
 }
 
+// A proposal narrower or lower than the window's frame, or inverted, is the smallest
+// window, not the largest.
+TEST_F(WindowEventTest, ProposalSmallerThanTheFrameGivesTheSmallestWindow) {
+  std::vector<RECT> proposals = {{200, 100, 202, 101}, {200, 100, 150, 40}};
+  RECT expected{};
+  run({[&]() {
+    for (RECT& r : proposals) D3DFEHandleWM_SIZING(&r);
+    expected = {200, 100, 200 + (LONG)shell.frameWidth + 128, 100 + (LONG)shell.frameHeight + 128};
+  }});
+  for (const RECT& r : proposals) {
+    EXPECT_EQ(r.left, expected.left);
+    EXPECT_EQ(r.top, expected.top);
+    EXPECT_EQ(r.right, expected.right);
+    EXPECT_EQ(r.bottom, expected.bottom);
+  }
+}
+
 // A fixed-size window, and any window in full screen, keeps its rectangle.
 TEST_F(WindowEventTest, FixedWindowsAndFullScreenCannotBeSizedOrMoved) {
   struct Case {

@@ -16,7 +16,7 @@ mkdir -p "$out"
 echo "No display here: running the demo headless for 300 frames."
 set +e
 start=$(date +%s.%N)
-VANTREL_BACKEND=headless "$program" -AUTOKILL_TIME=300 -CAPTURE=299 "-CAPTURE_DIR=$out/" "$@" 2>"$out/debug.log"
+VANTREL_BACKEND=headless "$program" -AUTOKILL_TIME=300 -CAPTURE=299 "-CAPTURE_DIR=\"$out/\"" "$@" 2>"$out/debug.log"
 status=$?
 end=$(date +%s.%N)
 set -e

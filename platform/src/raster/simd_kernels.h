@@ -166,22 +166,17 @@ RASTER_LANES ChannelPairs sampleLanes(const KernelParams& k, typename V::F u, ty
 }
 
 // ---- Spans whose v does not change (affine, v constant along x: every screen-
-// aligned quad). The two texel rows are blended once per span, for the whole
-// texture width, into `filtered`; each pixel then blends two neighbours of that
-// row. Same texels, same weights, same order as sampleLanes.
+// aligned quad). The two texel rows are blended once per span, over the texel
+// columns the span reaches, into `filtered`; each pixel then blends two
+// neighbours of that row. Same texels, same weights, same order as sampleLanes.
 
 constexpr int kMaxFilteredRow = 2048;
 
 struct RowFilter {
+  int32_t first = 0;  // unaddressed texel column of filtered[0]
+  int32_t count = 0;
   alignas(32) uint32_t filtered[kMaxFilteredRow];
 };
-
-// Whether filtering whole rows pays for this span (the row is not much wider
-// than the span) and fits.
-inline bool rowFilterPays(const KernelParams& k, const Triangle& t, const Span& span) {
-  return t.v.dx == 0.0f && k.texWidth >= 16 && k.texWidth <= kMaxFilteredRow &&
-         k.texWidth <= 2 * (span.x1 - span.x0) + 32;
-}
 
 template <TexelKind K>
 RASTER_LANES typename V::I loadTexels(const uint8_t* p) {
@@ -189,7 +184,8 @@ RASTER_LANES typename V::I loadTexels(const uint8_t* p) {
   else return V::load16(reinterpret_cast<const uint16_t*>(p));
 }
 
-// Blends texel rows y0 and y1 by wy (0..255) into r.filtered[0..width).
+// Blends texel rows y0 and y1 by wy (0..255) over the unaddressed columns
+// r.first .. r.first + r.count - 1 into r.filtered.
 template <TexelKind K>
 void filterRows(const KernelParams& k, int32_t y0, int32_t y1, int32_t wy, RowFilter& r) {
   using I = typename V::I;
@@ -199,40 +195,62 @@ void filterRows(const KernelParams& k, int32_t y0, int32_t y1, int32_t wy, RowFi
   const uint8_t* row1 = k.texels + static_cast<intptr_t>(y1) * k.texPitch;
   I alphaOr = V::splat(static_cast<int32_t>(k.texAlphaOr));
   I wy2 = V::splat(wy | (wy << 16)), iwy2 = V::splat((256 - wy) | ((256 - wy) << 16));
-  int32_t x = 0;
-  for (; x + N <= k.texWidth; x += N) {
-    ChannelPairs a = decodePairs<K>(loadTexels<K>(row0 + x * bytes), alphaOr);
-    ChannelPairs b = decodePairs<K>(loadTexels<K>(row1 + x * bytes), alphaOr);
-    I rb = lerpPairs(a.rb, b.rb, wy2, iwy2), ag = lerpPairs(a.ag, b.ag, wy2, iwy2);
-    V::store32(r.filtered + x, V::orI(rb, V::slli(ag, 8)));
-  }
-  for (; x < k.texWidth; ++x) {
-    uint32_t a = 0, b = 0;
-    std::memcpy(&a, row0 + x * bytes, bytes);
-    std::memcpy(&b, row1 + x * bytes, bytes);
-    ChannelPairs pa = decodePairs<K>(V::splat(static_cast<int32_t>(a)), alphaOr);
-    ChannelPairs pb = decodePairs<K>(V::splat(static_cast<int32_t>(b)), alphaOr);
-    uint32_t ta = static_cast<uint32_t>(V::firstLane(V::orI(pa.rb, V::slli(pa.ag, 8))));
-    uint32_t tb = static_cast<uint32_t>(V::firstLane(V::orI(pb.rb, V::slli(pb.ag, 8))));
-    uint32_t out = 0;
-    for (int shift = 0; shift < 32; shift += 8) {
-      out |= lerp256(channel(ta, shift), channel(tb, shift), static_cast<uint32_t>(wy)) << shift;
+  I wrap = V::splat(k.wrapMaskU), last = V::splat(k.texWidth - 1), lanes = V::ramp();
+  for (int32_t i = 0; i < r.count; i += N) {
+    I column = addressLanes(V::addI(V::splat(r.first + i), lanes), wrap, last);
+    int32_t x = V::firstLane(column);
+    I a, b;
+    if (V::noBitsOutside(V::xorI(column, V::addI(V::splat(x), lanes)), 0)) {
+      // N neighbouring columns: plain loads (the usual case, away from the edges).
+      a = loadTexels<K>(row0 + x * bytes);
+      b = loadTexels<K>(row1 + x * bytes);
+    } else {
+      I rows = V::rowOffsets(V::zero(), 0);
+      a = V::template gather<bytes>(row0, rows, column);
+      b = V::template gather<bytes>(row1, rows, column);
     }
-    r.filtered[x] = out;
+    ChannelPairs pa = decodePairs<K>(a, alphaOr), pb = decodePairs<K>(b, alphaOr);
+    I rb = lerpPairs(pa.rb, pb.rb, wy2, iwy2), ag = lerpPairs(pa.ag, pb.ag, wy2, iwy2);
+    V::store32(r.filtered + i, V::orI(rb, V::slli(ag, 8)));
   }
+}
+
+// The columns a span reaches, from its first and last pixels: u, and so the
+// texel column, is monotonic along an affine span whose plane is finite (an
+// infinite or NaN plane can make NaN in the middle of a span). False when they
+// do not fit.
+inline bool spanColumns(const KernelParams& k, const Triangle& t, const Span& span, float uRow, RowFilter& r) {
+  if (!std::isfinite(uRow) || !std::isfinite(t.u.dx)) return false;
+  auto column = [&](int32_t x) {
+    float u = uRow + t.u.dx * static_cast<float>(x - t.refX);
+    return floorToInt(clampTexelCoord(u * k.texScaleU - kBilinearBias)) >> 8;
+  };
+  // The last chunk's idle lanes compute pixels past the span: cover them too.
+  int32_t lastLane = span.x0 + (span.x1 - span.x0 + V::N - 1) / V::N * V::N - 1;
+  int32_t a = column(span.x0), b = column(lastLane);
+  int64_t first = a < b ? a : b, lastNeeded = (a < b ? b : a) + 1;
+  // At least 16 columns, so that the window reads always have them.
+  int64_t count = lastNeeded - first + 1 < 16 ? 16 : lastNeeded - first + 1;
+  // Whole vectors are filtered: room for the rounding up.
+  if (count > kMaxFilteredRow - V::N) return false;
+  r.first = static_cast<int32_t>(first);
+  r.count = static_cast<int32_t>(count);
+  return true;
 }
 
 // The horizontal half of the blend, from the filtered row.
 RASTER_LANES ChannelPairs sampleFilteredRow(const KernelParams& k, const RowFilter& r, typename V::F u) {
   using I = typename V::I;
-  I wrapU = V::splat(k.wrapMaskU), maxU = V::splat(k.texWidth - 1);
   I su = floorClamped(V::subF(V::mulF(u, V::splatF(k.texScaleU)), V::splatF(kBilinearBias)));
-  I xi = V::srai(su, 8);
-  I x0 = addressLanes(xi, wrapU, maxU), x1 = addressLanes(V::addI(xi, V::splat(1)), wrapU, maxU);
+  // Inside the filtered columns for every lane already (spanColumns); the clamp
+  // only guards the reads.
+  I x0 = V::minI(V::maxI(V::subI(V::srai(su, 8), V::splat(r.first)), V::zero()), V::splat(r.count - 2));
+  I x1 = V::addI(x0, V::splat(1));
   I raw[4];
   KernelParams row = k;
   row.texels = reinterpret_cast<const uint8_t*>(r.filtered);
   row.texPitch = 0;
+  row.texWidth = r.count;
   fetchTexels<TexelKind::Argb8888, true>(row, x0, x1, V::zero(), V::zero(), V::zero(), raw);
   ChannelPairs left = splitPairs(raw[0]), right = splitPairs(raw[1]);
   I wx = V::andI(su, V::splat(255));
@@ -294,7 +312,8 @@ void texturedSpansAs(const CompiledDraw& d, const Triangle& t, const Span* spans
     const Span& span = spans[s];
     float fy = static_cast<float>(span.y - t.refY);
     F qRow = V::splatF(t.q.c + t.q.dy * fy), qDx = V::splatF(t.q.dx);
-    F uRow = V::splatF(t.u.c + t.u.dy * fy), uDx = V::splatF(t.u.dx);
+    float uRowScalar = t.u.c + t.u.dy * fy;
+    F uRow = V::splatF(uRowScalar), uDx = V::splatF(t.u.dx);
     float vRowScalar = t.v.c + t.v.dy * fy;
     F vRow = V::splatF(vRowScalar), vDx = V::splatF(t.v.dx);
     F zRow = V::splatF(t.z.c + t.z.dy * fy), zDx = V::splatF(t.z.dx);
@@ -348,7 +367,7 @@ void texturedSpansAs(const CompiledDraw& d, const Triangle& t, const Span* spans
     };
 
     if constexpr (FL == Filter::Linear && !Perspective) {
-      if (rowFilterPays(k, t, span)) {
+      if (t.v.dx == 0.0f && spanColumns(k, t, span, uRowScalar, rowFilter)) {
         // v is vRow at every pixel (vRow + 0 * fx), so the rows and their weight
         // are the span's.
         int32_t sv = floorToInt(clampTexelCoord(vRowScalar * k.texScaleV - kBilinearBias));

@@ -14,15 +14,14 @@ void fillKernelParams(CompiledDraw& d) {
   if (t.valid) {
     k.texels = t.bits;
     k.texPitch = t.pitch;
-    k.texBytes = t.bytesPerTexel;
     k.texWidth = t.width;
     k.texHeight = t.height;
     // Wrapping a power-of-two size is a mask; clamping is a mask of all ones
     // followed by the clamp both modes share.
     k.wrapMaskU = s.addressU == Address::Wrap && isPowerOfTwo(t.width) ? t.width - 1 : -1;
     k.wrapMaskV = s.addressV == Address::Wrap && isPowerOfTwo(t.height) ? t.height - 1 : -1;
-    k.texScaleU = static_cast<float>(t.width * 256);
-    k.texScaleV = static_cast<float>(t.height * 256);
+    k.texScaleU = static_cast<float>(t.width) * 256.0f;
+    k.texScaleV = static_cast<float>(t.height) * 256.0f;
     k.texAlphaOr = t.format == Format::X8R8G8B8 || t.format == Format::R5G6B5 || t.format == Format::X1R5G5B5
                        ? 0xFF000000u
                        : 0u;

@@ -75,7 +75,6 @@ struct KernelParams {
   // texture: byte offsets, addressing as (i & wrapMask) clamped to 0..size-1
   const uint8_t* texels = nullptr;
   int32_t texPitch = 0;
-  int32_t texBytes = 0;
   int32_t texWidth = 0, texHeight = 0;
   int32_t wrapMaskU = -1, wrapMaskV = -1;
   float texScaleU = 0.0f, texScaleV = 0.0f;  // size * 256

@@ -54,7 +54,7 @@ inline int32_t addressTexel(int32_t i, int32_t size, Address mode) {
 // Texel coordinates in 1/256 texel: point sampling takes texel floor(u * size),
 // bilinear filtering centres its 2 x 2 footprint on u * size - 0.5.
 inline int32_t texelCoordinate(float u, int32_t size, float bias) {
-  return floorToInt(clampTexelCoord(u * static_cast<float>(size * 256) - bias));
+  return floorToInt(clampTexelCoord(u * (static_cast<float>(size) * 256.0f) - bias));
 }
 constexpr float kPointBias = 0.0f;
 constexpr float kBilinearBias = 128.0f;

@@ -425,6 +425,7 @@ TEST_F(TextureLoadTest, UnreadableBitmapFilesFailCleanly) {
     EXPECT_EQ(results[i].textureCount, 0u) << names[i];
   }
   EXPECT_FALSE(logged("Loading texture"));
+  EXPECT_TRUE(logged("Tarvex *WARNING* : deep.bmp has 32 bits per pixel; textures are loaded from 24-bit bitmaps only.\n"));
 }
 
 // What AppStart saw when it tried to load before any device existed.

@@ -10,7 +10,7 @@ trap 'rm -rf "$dir"' EXIT
 
 cat >"$dir/steer.keys" <<'KEYS'
 5 alt RETURN      # full screen at the window's size (640 x 480 at the desktop's 32 bits)
-10 menu 39821     # Buffering > Double Buffer (the demo starts with triple)
+10 menu 39820     # Buffering > Single Buffer (a change whatever the application starts with)
 15 press F5       # Z-buffer switched
 20 press TAB      # information line, full screen
 25 alt RETURN     # back to the window
@@ -34,7 +34,7 @@ fail() {
 [ "$status" -eq 0 ] || fail "exit status $status, expected 0"
 setups=$(grep -c '^\*\* Tarvex Initialising D3D \*\*$' "$dir/debug.log" || true)
 [ "$setups" -eq 6 ] || fail "$setups set-ups, expected 6 (start and five commands)"
-grep -Eq '^640x480x32  [Z ]  DB   [0-9]+ fps$' "$dir/debug.log" || fail "no full-screen information line"
+grep -Eq '^640x480x32  [Z ]  SB   [0-9]+ fps$' "$dir/debug.log" || fail "no full-screen information line"
 grep -Eq '^640x480x32  [Z ]     [0-9]+ fps$' "$dir/debug.log" || fail "no window information line"
 # The Z-buffer was switched twice: the two lines show it both ways.
 z1=$(grep -E '^640x480x32  [Z ]  ' "$dir/debug.log" | head -1 | cut -c13)

@@ -17,9 +17,20 @@ struct Span {
   int32_t y, x0, x1;  // x1 exclusive
 };
 
-inline int64_t floorDiv(int64_t n, int64_t d) {  // d > 0
-  int64_t q = n / d;
-  return (n % d != 0 && n < 0) ? q - 1 : q;
+// q = floor(n / d) and r = n - q * d (0 <= r < d), for d > 0 and |n| < 2^53. A
+// double division lands within one of q (and costs far less than a 64-bit
+// integer one); the integer steps make it exact.
+inline void floorDivide(int64_t n, int64_t d, int64_t& q, int64_t& r) {
+  q = static_cast<int64_t>(static_cast<double>(n) / static_cast<double>(d));
+  r = n - q * d;
+  while (r < 0) {
+    --q;
+    r += d;
+  }
+  while (r >= d) {
+    ++q;
+    r -= d;
+  }
 }
 
 class SpanWalker {
@@ -96,10 +107,8 @@ class SpanWalker {
     e.kind = a > 0 ? Edge::Left : Edge::Right;
     e.divisor = a > 0 ? a : -a;
     // -b moves by -rowStep per row.
-    e.q = floorDiv(-e.b, e.divisor);
-    e.r = -e.b - e.q * e.divisor;
-    e.stepQ = floorDiv(e.rowStep, e.divisor);
-    e.stepR = e.rowStep - e.stepQ * e.divisor;
+    floorDivide(-e.b, e.divisor, e.q, e.r);
+    floorDivide(e.rowStep, e.divisor, e.stepQ, e.stepR);
   }
 
   ClipRect clip_;

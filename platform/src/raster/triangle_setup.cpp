@@ -10,30 +10,45 @@ namespace raster {
 namespace {
 
 // A vertex on its way through clipping: doubles, so that clipped vertices lose
-// nothing before they are snapped; colours as 0..255 in a, r, g, b order.
+// nothing before they are snapped. Colours stay packed until clipping needs them
+// as numbers (channels, 0..255 in a, r, g, b order); most triangles never do.
 struct ClipVertex {
   double x, y, z, rhw;
-  double diffuse[4], specular[4];
   double u, v;
+  uint32_t diffuseArgb, specularArgb;
+  bool hasChannels;
+  double diffuse[4], specular[4];
 };
 
 constexpr int kMaxPolygon = 3 + 4;
 
 ClipVertex fromVertex(const Vertex& v, const Vertex& flatSource, bool flat) {
-  ClipVertex c{};
+  ClipVertex c;
   c.x = v.x;
   c.y = v.y;
   c.z = v.z;
   c.rhw = v.rhw;
-  const Vertex& colourSource = flat ? flatSource : v;
-  for (int i = 0; i < 4; ++i) {
-    int shift = 24 - 8 * i;
-    c.diffuse[i] = static_cast<double>(channel(colourSource.diffuse, shift));
-    c.specular[i] = static_cast<double>(channel(colourSource.specular, shift));
-  }
   c.u = v.tu;
   c.v = v.tv;
+  const Vertex& colourSource = flat ? flatSource : v;
+  c.diffuseArgb = colourSource.diffuse;
+  c.specularArgb = colourSource.specular;
+  c.hasChannels = false;
   return c;
+}
+
+void unpackChannels(ClipVertex& c) {
+  for (int i = 0; i < 4; ++i) {
+    int shift = 24 - 8 * i;
+    c.diffuse[i] = static_cast<double>(channel(c.diffuseArgb, shift));
+    c.specular[i] = static_cast<double>(channel(c.specularArgb, shift));
+  }
+  c.hasChannels = true;
+}
+
+double colourChannel(const ClipVertex& v, bool diffuse, int i) {
+  if (v.hasChannels) return diffuse ? v.diffuse[i] : v.specular[i];
+  return static_cast<double>(channel(diffuse ? v.diffuseArgb : v.specularArgb, 24 - 8 * i));
 }
 
 bool insideGuardBand(const ClipVertex& v) { return std::fabs(v.x) <= kGuardBand && std::fabs(v.y) <= kGuardBand; }
@@ -44,6 +59,7 @@ double lerpLinear(double a, double b, double t) { return a == b ? a : a + (b - a
 
 ClipVertex clipPoint(const ClipVertex& a, const ClipVertex& b, double t, bool perspective) {
   ClipVertex r{};
+  r.hasChannels = true;
   r.x = lerpLinear(a.x, b.x, t);
   r.y = lerpLinear(a.y, b.y, t);
   r.z = lerpLinear(a.z, b.z, t);
@@ -121,16 +137,22 @@ struct PlaneBasis {
   }
 };
 
-uint32_t packConstant(const double c[4]) {
+uint32_t packedColour(const ClipVertex& v, bool diffuse) {
+  if (!v.hasChannels) return diffuse ? v.diffuseArgb : v.specularArgb;
+  const double* c = diffuse ? v.diffuse : v.specular;
   return packArgb(colourToByte(static_cast<float>(c[0])), colourToByte(static_cast<float>(c[1])),
                   colourToByte(static_cast<float>(c[2])), colourToByte(static_cast<float>(c[3])));
 }
 
 bool sameColour(const ClipVertex* v[3], bool diffuse) {
+  if (!v[0]->hasChannels && !v[1]->hasChannels && !v[2]->hasChannels) {
+    uint32_t a = diffuse ? v[0]->diffuseArgb : v[0]->specularArgb;
+    return a == (diffuse ? v[1]->diffuseArgb : v[1]->specularArgb) &&
+           a == (diffuse ? v[2]->diffuseArgb : v[2]->specularArgb);
+  }
   for (int i = 0; i < 4; ++i) {
-    double a = diffuse ? v[0]->diffuse[i] : v[0]->specular[i];
-    double b = diffuse ? v[1]->diffuse[i] : v[1]->specular[i];
-    double c = diffuse ? v[2]->diffuse[i] : v[2]->specular[i];
+    double a = colourChannel(*v[0], diffuse, i), b = colourChannel(*v[1], diffuse, i);
+    double c = colourChannel(*v[2], diffuse, i);
     if (!(a == b && a == c)) return false;
   }
   return true;
@@ -200,11 +222,15 @@ bool buildTriangle(const State& state, const ClipVertex* v[3], int wantSign, boo
   // they are), specular ones only where something reads them.
   t.diffuseConstant = sameColour(v, true);
   t.specularConstant = !specularPlanes || sameColour(v, false);
-  t.diffuse = packConstant(v[0]->diffuse);
-  t.specular = packConstant(v[0]->specular);
+  t.diffuse = packedColour(*v[0], true);
+  t.specular = packedColour(*v[0], false);
+  auto colourPlane = [&](bool diffuse, int c) {
+    return basis.plane(weighted(0, colourChannel(*v[0], diffuse, c)), weighted(1, colourChannel(*v[1], diffuse, c)),
+                       weighted(2, colourChannel(*v[2], diffuse, c)));
+  };
   for (int c = 0; c < 4; ++c) {
-    t.diffusePlane[c] = t.diffuseConstant ? Plane{} : basis.plane(weighted(0, v[0]->diffuse[c]), weighted(1, v[1]->diffuse[c]), weighted(2, v[2]->diffuse[c]));
-    t.specularPlane[c] = t.specularConstant ? Plane{} : basis.plane(weighted(0, v[0]->specular[c]), weighted(1, v[1]->specular[c]), weighted(2, v[2]->specular[c]));
+    t.diffusePlane[c] = t.diffuseConstant ? Plane{} : colourPlane(true, c);
+    t.specularPlane[c] = t.specularConstant ? Plane{} : colourPlane(false, c);
   }
   return true;
 }
@@ -224,6 +250,7 @@ int setupTriangle(const State& state, const Vertex* const v[3], bool specularPla
     return buildTriangle(state, tri, 0, specularPlanes, out[0]) ? 1 : 0;
   }
 
+  for (int i = 0; i < 3; ++i) unpackChannels(poly[i]);
   double area = (poly[1].x - poly[0].x) * (poly[2].y - poly[0].y) - (poly[2].x - poly[0].x) * (poly[1].y - poly[0].y);
   if (!(area != 0.0) || !std::isfinite(area)) return 0;
   int sign = area > 0 ? 1 : -1;

@@ -56,11 +56,8 @@ void compileDraw(CompiledDraw& d, const State& state, const TextureView textures
   compileChunkProgram(d);
   d.kernel = KernelParams{};
   fillKernelParams(d);
-  for (int i = 0; i < 4; ++i) {
-    d.routines[i] = &genericSpans;
-    if (level == VectorLevel::Portable || (i & 2) != 0) continue;
-    if (SpanRoutine k = selectVectorKernel(d, (i & 1) != 0, level)) d.routines[i] = k;
-  }
+  SpanRoutine kernel = level == VectorLevel::Portable ? nullptr : selectVectorKernel(d, level);
+  for (int i = 0; i < 4; ++i) d.routines[i] = kernel != nullptr && (i & 2) == 0 ? kernel : &genericSpans;
 }
 
 void fastFillTriangle(const CompiledDraw& d, const Triangle& t, const ClipRect& clip) {

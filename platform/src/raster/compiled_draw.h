@@ -117,7 +117,8 @@ inline SpanRoutine routineFor(const CompiledDraw& d, const Triangle& t) {
 // Fills the part of `t` inside `clip` (already inside the target's clip).
 void fastFillTriangle(const CompiledDraw& d, const Triangle& t, const ClipRect& clip);
 
-// The vector kernel for this draw and this kind of triangle at `level`, or null.
-SpanRoutine selectVectorKernel(const CompiledDraw& d, bool diffuseVaries, VectorLevel level);
+// The vector kernel for this draw at `level`, or null. Kernels take constant and
+// Gouraud colours; a varying specular colour that matters takes the generic path.
+SpanRoutine selectVectorKernel(const CompiledDraw& d, VectorLevel level);
 
 }  // namespace raster

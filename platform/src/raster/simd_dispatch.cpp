@@ -81,9 +81,9 @@ VectorLevel bestVectorLevel() {
 #endif
 }
 
-SpanRoutine selectVectorKernel(const CompiledDraw& d, bool diffuseVaries, VectorLevel level) {
+SpanRoutine selectVectorKernel(const CompiledDraw& d, VectorLevel level) {
   KernelKey key;
-  if (diffuseVaries || !kernelKeyFor(d, key)) return nullptr;
+  if (!kernelKeyFor(d, key)) return nullptr;
   if (level >= VectorLevel::Avx2 && avx2ReadsTexture(d.textures[0])) return avx2Kernel(key);
   if (level >= VectorLevel::Sse2) return sse2Kernel(key);
   return nullptr;

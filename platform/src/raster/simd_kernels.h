@@ -1,4 +1,4 @@
-// The vector kernels: the demo's pixels (a texture modulated by a constant vertex
+// The vector kernels: the demo's pixels (a texture modulated by the vertex
 // colour, written opaque, added, or alpha-blended over an 8-8-8-8 target, with or
 // without a depth test) N pixels at a time. The body is written once against an
 // instruction-set wrapper V (simd_sse2.cpp, simd_avx2.cpp include this file
@@ -317,7 +317,13 @@ void texturedSpansAs(const CompiledDraw& d, const Triangle& t, const Span* spans
     float vRowScalar = t.v.c + t.v.dy * fy;
     F vRow = V::splatF(vRowScalar), vDx = V::splatF(t.v.dx);
     F zRow = V::splatF(t.z.c + t.z.dy * fy), zDx = V::splatF(t.z.dx);
-    uint8_t* colourRow = colourSurface.bits + static_cast<intptr_t>(span.y) * colourSurface.pitch;
+    // Gouraud colour (a, r, g, b planes), when the colour varies over the triangle.
+    F colourRow[4], colourDx[4];
+    for (int c = 0; c < 4; ++c) {
+      colourRow[c] = V::splatF(t.diffusePlane[c].c + t.diffusePlane[c].dy * fy);
+      colourDx[c] = V::splatF(t.diffusePlane[c].dx);
+    }
+    uint8_t* targetRow = colourSurface.bits + static_cast<intptr_t>(span.y) * colourSurface.pitch;
     uint8_t* depthRow = DK == DepthKind::None ? nullptr : depthSurface.bits + static_cast<intptr_t>(span.y) * depthSurface.pitch;
 
     auto shadeSpan = [&](auto&& sample) RASTER_LAMBDA {
@@ -325,7 +331,7 @@ void texturedSpansAs(const CompiledDraw& d, const Triangle& t, const Span* spans
         int n = span.x1 - x < N ? span.x1 - x : N;
         // A partial chunk reads and writes only its own pixels: the rest of the
         // row may belong to another tile's thread, or lie past the surface.
-        uint8_t* colourAt = colourRow + static_cast<intptr_t>(x) * 4;
+        uint8_t* colourAt = targetRow + static_cast<intptr_t>(x) * 4;
         uint8_t* depthAt = depthRow == nullptr ? nullptr : depthRow + static_cast<intptr_t>(x) * depthBytes;
 
         I live = V::gtI(V::splat(n), lanes);
@@ -336,14 +342,28 @@ void texturedSpansAs(const CompiledDraw& d, const Triangle& t, const Span* spans
         if (V::anyLane(live)) {
           F u = V::addF(uRow, V::mulF(uDx, fx));
           F v = V::addF(vRow, V::mulF(vDx, fx));
+          F w = V::splatF(1.0f);
           if constexpr (Perspective) {
-            F w = V::divF(V::splatF(1.0f), V::addF(qRow, V::mulF(qDx, fx)));
+            w = V::divF(V::splatF(1.0f), V::addF(qRow, V::mulF(qDx, fx)));
             u = V::mulF(u, w);
             v = V::mulF(v, w);
           }
           ChannelPairs texel = sample(u, v);
-          I rb = mulDiv255Pairs(texel.rb, diffuseRb);
-          I ag = mulDiv255Pairs(texel.ag, diffuseAg);
+          I colourRb = diffuseRb, colourAg = diffuseAg;
+          // The triangle decides, not the pixel: the branch goes the same way
+          // for the whole triangle.
+          if (!t.diffuseConstant) {
+            I channels[4];
+            for (int c = 0; c < 4; ++c) {
+              F value = V::addF(colourRow[c], V::mulF(colourDx[c], fx));
+              if constexpr (Perspective) value = V::mulF(value, w);
+              channels[c] = V::roundToInt(V::minF(V::maxF(value, V::zeroF()), V::splatF(255.0f)));
+            }
+            colourRb = V::orI(V::slli(channels[1], 16), channels[3]);
+            colourAg = V::orI(V::slli(channels[0], 16), channels[2]);
+          }
+          I rb = mulDiv255Pairs(texel.rb, colourRb);
+          I ag = mulDiv255Pairs(texel.ag, colourAg);
           I out;
           I dst = n == N ? V::load32(colourAt) : V::loadPartial32(colourAt, n);
           if constexpr (BK == BlendKind::Opaque) {

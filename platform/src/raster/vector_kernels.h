@@ -1,8 +1,8 @@
 // Which draws the vector kernels take, and the kernels per instruction set. A
 // draw qualifies when it looks like the demo's: stage 0 modulating its texture by
 // the vertex colour (colour and alpha), stage 1 off, no specular, no alpha test,
-// a constant colour over the triangle, an 8-8-8-8 target, a texture that wraps a
-// power-of-two size or clamps, and one of three blends.
+// an 8-8-8-8 target, a texture that wraps a power-of-two size or clamps, and one
+// of three blends. The colour may be constant or Gouraud.
 #pragma once
 
 #include "compiled_draw.h"

@@ -1,8 +1,9 @@
 // Turns a triangle into horizontal spans of covered pixels, row by row, with the
 // same answer as testing every pixel against the fill rule (coversPixel) but
-// without touching the pixels outside. Each edge bounds the row on one side; the
-// bound moves by a fixed rational step per row, kept exact as quotient and
-// remainder, so no row needs a division after the first.
+// without touching the pixels outside. Each sloped edge bounds the row on one
+// side; the bound moves by a fixed rational step per row, kept exact as quotient
+// and remainder, so no row needs a division after the first. A horizontal edge
+// only decides whether the row it lies on is in, so it trims the rows once.
 #pragma once
 
 #include <algorithm>
@@ -36,84 +37,78 @@ inline void floorDivide(int64_t n, int64_t d, int64_t& q, int64_t& r) {
 class SpanWalker {
  public:
   // Walks the rows of `t` inside `clip`.
-  SpanWalker(const Triangle& t, const ClipRect& clip) : clip_(clip) {
+  SpanWalker(const Triangle& t, const ClipRect& clip) : clipX0_(clip.x0), clipX1_(clip.x1) {
     y_ = std::max(t.minY, clip.y0);
     yEnd_ = std::min(t.maxY + 1, clip.y1);
     if (y_ >= yEnd_ || std::max(t.minX, clip.x0) > std::min(t.maxX, clip.x1 - 1)) {
       yEnd_ = y_;
       return;
     }
-    for (int i = 0; i < 3; ++i) setupEdge(t, i);
+    // Horizontal edges first: the sloped ones start from the first row left.
+    for (int i = 0; i < 3; ++i) {
+      int b = i == 2 ? 0 : i + 1;
+      if (t.y[b] == t.y[i]) trimRows(static_cast<int64_t>(t.x[b]) - t.x[i], t.y[i], t.topLeft[i] ? 1 : 0);
+    }
+    int lefts = 0, rights = 0;
+    for (int i = 0; i < 3; ++i) {
+      int b = i == 2 ? 0 : i + 1;
+      int64_t dx = static_cast<int64_t>(t.x[b]) - t.x[i];
+      int64_t dy = static_cast<int64_t>(t.y[b]) - t.y[i];
+      if (dy == 0) continue;
+      int64_t tieBreak = t.topLeft[i] ? 1 : 0;
+      // Edge function at pixel x of row y: a * x + b(y), covered where > 0.
+      int64_t a = -dy * kSubPixelOne;
+      int64_t b0 = dx * (static_cast<int64_t>(y_) * kSubPixelOne - t.y[i]) + dy * t.x[i] + tieBreak;
+      Edge& e = a > 0 ? left_[lefts++] : right_[rights++];
+      e.divisor = a > 0 ? a : -a;
+      // q = floor(-b / |a|); -b moves by -dx * kSubPixelOne per row.
+      floorDivide(-b0, e.divisor, e.q, e.r);
+      floorDivide(dx * kSubPixelOne, e.divisor, e.stepQ, e.stepR);
+    }
   }
 
   // Fills up to `capacity` non-empty spans; returns how many (0: done).
   int next(Span* out, int capacity) {
     int n = 0;
     while (n < capacity && y_ < yEnd_) {
-      int64_t x0 = clip_.x0, x1 = clip_.x1;
-      bool empty = false;
-      for (int i = 0; i < 3; ++i) {
-        Edge& e = edges_[i];
-        switch (e.kind) {
-          case Edge::Left:
-            x0 = std::max(x0, e.q + 1);
-            break;
-          case Edge::Right:
-            x1 = std::min(x1, -e.q);
-            break;
-          case Edge::Flat:
-            empty |= e.b <= 0;
-            break;
-        }
-        e.step();
-      }
-      // Both bounds stay inside the clip rectangle, so they fit 32 bits here.
-      if (!empty && x0 < x1) out[n++] = Span{y_, static_cast<int32_t>(x0), static_cast<int32_t>(x1)};
+      // Left edges cover x > q, right edges x < -q. Both bounds end inside the
+      // clip rectangle, so they fit 32 bits.
+      int64_t x0 = std::max<int64_t>(clipX0_, std::max(left_[0].q, left_[1].q) + 1);
+      int64_t x1 = std::min<int64_t>(clipX1_, -std::max(right_[0].q, right_[1].q));
+      for (Edge& e : left_) e.step();
+      for (Edge& e : right_) e.step();
+      if (x0 < x1) out[n++] = Span{y_, static_cast<int32_t>(x0), static_cast<int32_t>(x1)};
       ++y_;
     }
     return n;
   }
 
  private:
-  // Edge function at pixel x of the current row: a * x + b, covered where > 0.
-  // Left and right edges track q = floor(-b / |a|) exactly as b moves by `rowStep`.
+  // One sloped edge: q = floor(-b / divisor) and its remainder r. A slot no edge
+  // takes keeps q far below any pixel and never moves, so it bounds nothing.
   struct Edge {
-    enum Kind { Left, Right, Flat } kind;
-    int64_t b = 0, rowStep = 0;
-    int64_t q = 0, r = 0, divisor = 1, stepQ = 0, stepR = 0;
+    int64_t q = INT64_MIN / 4, r = 0, divisor = 1, stepQ = 0, stepR = 0;
     void step() {
-      b += rowStep;
       q -= stepQ;
       r -= stepR;
-      if (r < 0) {
-        r += divisor;
-        q -= 1;
-      }
+      int64_t borrow = r >> 63;  // -1 when r went negative, else 0
+      r += divisor & borrow;
+      q += borrow;
     }
   };
 
-  void setupEdge(const Triangle& t, int i) {
-    int b = (i + 1) % 3;
-    int64_t dx = static_cast<int64_t>(t.x[b]) - t.x[i];
-    int64_t dy = static_cast<int64_t>(t.y[b]) - t.y[i];
-    Edge& e = edges_[i];
-    int64_t a = -dy * kSubPixelOne;
-    e.b = dx * (static_cast<int64_t>(y_) * kSubPixelOne - t.y[i]) + dy * t.x[i] + (t.topLeft[i] ? 1 : 0);
-    e.rowStep = dx * kSubPixelOne;
-    if (a == 0) {
-      e.kind = Edge::Flat;
-      return;
-    }
-    e.kind = a > 0 ? Edge::Left : Edge::Right;
-    e.divisor = a > 0 ? a : -a;
-    // -b moves by -rowStep per row.
-    floorDivide(-e.b, e.divisor, e.q, e.r);
-    floorDivide(e.rowStep, e.divisor, e.stepQ, e.stepR);
+  // A horizontal edge from y = yFixed: its function dx * (y * kSubPixelOne -
+  // yFixed) + tieBreak is the same along a row and monotonic down the rows, and
+  // within the triangle's rows it can fail only on the row it lies on.
+  void trimRows(int64_t dx, int32_t yFixed, int64_t tieBreak) {
+    auto in = [&](int32_t y) { return dx * (static_cast<int64_t>(y) * kSubPixelOne - yFixed) + tieBreak > 0; };
+    while (y_ < yEnd_ && !in(y_)) ++y_;
+    while (yEnd_ > y_ && !in(yEnd_ - 1)) --yEnd_;
   }
 
-  ClipRect clip_;
+  int32_t clipX0_, clipX1_;
   int32_t y_ = 0, yEnd_ = 0;
-  Edge edges_[3];
+  Edge left_[2], right_[2];
 };
 
 }  // namespace raster

@@ -155,11 +155,13 @@ struct FailureCase {
   const char* commandLine;
   const char* line;
   const char* box;
+  int skip = 0;  // calls of the method that succeed first
 };
 
 // Each failure is injected once the display configuration is known (from AppStart).
 std::string injectedMethod;
 HRESULT injectedResult;
+int injectedSkip;
 
 TEST_F(Direct3DSetupTest, EveryFailureHasItsLineAndBox) {
   const HRESULT memory = DDERR_OUTOFVIDEOMEMORY;
@@ -197,6 +199,16 @@ TEST_F(Direct3DSetupTest, EveryFailureHasItsLineAndBox) {
        "Not enough memory to create primary surface\nPlease restart the program with a lower window size"},
       {"IDirectDraw7::CreateSurface", E_FAIL, "", "Tarvex *ERROR* : CreateSurface() failed (Primary surface).\n",
        "Failed to create primary surface for Window mode\nExiting program"},
+      // In a window the surfaces come primary, back buffer, Z-buffer; in full
+      // screen the flipping chain, then the Z-buffer.
+      {"IDirectDraw7::CreateSurface", memory, "", "Tarvex *ERROR* : CreateSurface() failed (Back buffer).\n",
+       "Not enough memory to create back buffer\nPlease restart the program with a lower window size", 1},
+      {"IDirectDraw7::CreateSurface", E_FAIL, "", "Tarvex *ERROR* : CreateSurface() failed (Back buffer).\n",
+       "Failed to create back buffer in Window mode\nExiting program", 1},
+      {"IDirectDraw7::CreateSurface", E_FAIL, "", "Tarvex *ERROR* : CreateSurface() failed (Z-Buffer).\n",
+       "Failed to create Z-Buffer\nExiting program", 2},
+      {"IDirectDraw7::CreateSurface", E_FAIL, "-FULLSCREEN", "Tarvex *ERROR* : CreateSurface() failed (Z-Buffer).\n",
+       "Failed to create Z-Buffer\nExiting program", 1},
       {"IDirectDraw7::CreateClipper", E_FAIL, "", "Tarvex *ERROR* : CreateClipper() failed.\n",
        "Failed to create Clipper\nExiting program"},
       {"IDirectDrawClipper::SetHWnd", E_FAIL, "", "Tarvex *ERROR* : SetHWnd() failed.\n",
@@ -220,7 +232,8 @@ TEST_F(Direct3DSetupTest, EveryFailureHasItsLineAndBox) {
     testApp.flags = D3DFE_PF_ZBUFFER;
     injectedMethod = c.method;
     injectedResult = c.result;
-    testApp.onStart = [] { ASSERT_TRUE(pt::injectDxFailure(injectedMethod, injectedResult)); };
+    injectedSkip = c.skip;
+    testApp.onStart = [] { ASSERT_TRUE(pt::injectDxFailure(injectedMethod, injectedResult, 1, injectedSkip)); };
     SCOPED_TRACE(std::string(c.method) + " " + c.commandLine);
     EXPECT_EQ(runShell(c.commandLine), 0);
     EXPECT_TRUE(logged(c.line));

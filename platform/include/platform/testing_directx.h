@@ -14,11 +14,12 @@
 
 namespace platform::testing {
 
-// The next `count` calls of `method` return `result` without doing anything (the
-// call is still logged). Returns false, and injects nothing, for a name that is not
-// a DirectX method of this layer.
-bool injectDxFailure(const std::string& method, HRESULT result, int count = 1);
-// Calls of `method` still waiting for an injected failure.
+// After `skip` more calls of `method` go through, the next `count` calls return
+// `result` without doing anything (the call is still logged): skip 1 fails the
+// second surface a set-up creates, say. Returns false, and injects nothing, for a
+// name that is not a DirectX method of this layer or a count below 1.
+bool injectDxFailure(const std::string& method, HRESULT result, int count = 1, int skip = 0);
+// Calls of `method` still waiting for an injected failure (skipped ones not counted).
 int pendingDxFailures(const std::string& method);
 void clearDxFailures();
 

@@ -81,6 +81,7 @@ constexpr size_t kLogLimit = 1u << 16;
 struct Injection {
   HRESULT result = DD_OK;
   int remaining = 0;
+  int skip = 0;  // calls that still go through first
 };
 
 struct CallState {
@@ -118,14 +119,18 @@ HRESULT enter(const char* method, std::string args) {
   if (state.injections.empty()) return DD_OK;
   auto it = state.injections.find(std::string_view(method));
   if (it == state.injections.end()) return DD_OK;
+  if (it->second.skip > 0) {
+    --it->second.skip;
+    return DD_OK;
+  }
   HRESULT result = it->second.result;
   if (--it->second.remaining <= 0) state.injections.erase(it);
   return result;
 }
 
-bool inject(const std::string& method, HRESULT result, int count) {
-  if (!isKnownMethod(method) || count <= 0) return false;
-  calls().injections[method] = Injection{result, count};
+bool inject(const std::string& method, HRESULT result, int count, int skip) {
+  if (!isKnownMethod(method) || count <= 0 || skip < 0) return false;
+  calls().injections[method] = Injection{result, count, skip};
   return true;
 }
 

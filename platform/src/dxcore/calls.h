@@ -25,7 +25,7 @@ struct LoggedCall {
 };
 
 // The test API's view (testing_directx.cpp).
-bool inject(const std::string& method, HRESULT result, int count);
+bool inject(const std::string& method, HRESULT result, int count, int skip);
 int pending(const std::string& method);
 void clearInjections();
 std::vector<LoggedCall> loggedCalls();

@@ -8,8 +8,8 @@
 
 namespace platform::testing {
 
-bool injectDxFailure(const std::string& method, HRESULT result, int count) {
-  return dxcore::inject(method, result, count);
+bool injectDxFailure(const std::string& method, HRESULT result, int count, int skip) {
+  return dxcore::inject(method, result, count, skip);
 }
 
 int pendingDxFailures(const std::string& method) { return dxcore::pending(method); }

@@ -23,17 +23,43 @@ bool displayAvailable() {
   return (x11 && *x11) || (wayland && *wayland);
 }
 
-std::unique_ptr<Backend> sdlBackend(std::string& error) {
 #ifdef PLATFORM_HAVE_SDL
-  return createSdlBackend(error);
+// The display variables that are set, as a user would type them: DISPLAY=":0".
+std::string displayNames() {
+  std::string names;
+  for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+    const char* value = std::getenv(variable);
+    if (!value || !*value) continue;
+    if (!names.empty()) names += ", ";
+    names += std::string(variable) + "=\"" + std::string(value).substr(0, 64) + "\"";
+  }
+  return names;
+}
+
+// A display that is named but cannot be used stops the program: quietly running
+// without a window would look like a program that never opened one.
+std::string displayFailure(const std::string& why) {
+  return why + " (" + displayNames() + "); to run without a window, set VANTREL_BACKEND=headless";
+}
+#endif
+
+void warnScriptIgnored(const std::vector<ScriptAction>& script) {
+  if (!script.empty()) std::fprintf(stderr, "VANTREL_KEYS: key scripts are replayed by the headless backend only\n");
+}
+
+std::unique_ptr<Backend> sdlBackend(const std::vector<ScriptAction>& script, std::string& error) {
+#ifdef PLATFORM_HAVE_SDL
+  std::string why;
+  auto backend = createSdlBackend(why);
+  if (backend)
+    warnScriptIgnored(script);
+  else
+    error = displayFailure(why);
+  return backend;
 #else
   error = "VANTREL_BACKEND=sdl: this build has no SDL2 backend (use VANTREL_BACKEND=headless)";
   return nullptr;
 #endif
-}
-
-void warnScriptIgnored(const std::vector<ScriptAction>& script) {
-  if (!script.empty()) std::fprintf(stderr, "VANTREL_KEYS: key scripts are replayed by the headless backend only\n");
 }
 
 }  // namespace
@@ -48,21 +74,15 @@ std::unique_ptr<Backend> createBackendFromEnvironment(std::vector<ScriptAction> 
       error = "VANTREL_BACKEND=sdl: no display (neither DISPLAY nor WAYLAND_DISPLAY is set)";
       return nullptr;
     }
-    warnScriptIgnored(script);
-    return sdlBackend(error);
+    return sdlBackend(script, error);
   }
   if (!choice.empty()) {
     error = "VANTREL_BACKEND=\"" + choice.substr(0, 64) + "\" is not a backend; use headless or sdl";
     return nullptr;
   }
 #ifdef PLATFORM_HAVE_SDL
-  if (displayAvailable()) {
-    std::string sdlError;
-    if (auto backend = createSdlBackend(sdlError)) {
-      warnScriptIgnored(script);
-      return backend;
-    }
-  }
+  // A display in the environment means a window is wanted.
+  if (displayAvailable()) return sdlBackend(script, error);
 #endif
   return createHeadlessBackend(std::move(script), desktop);
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "backend/sdl/menu_layout.h"
 #include "backend/sdl/message_box.h"
@@ -9,8 +10,27 @@
 #include "platform/resources.h"
 
 namespace platform {
+namespace {
+
+bool variableSet(const char* name) {
+  const char* value = std::getenv(name);
+  return value && *value;
+}
+
+// The window goes to the display the environment names. Left to itself SDL would
+// try its other video drivers too (a console's KMS/DRM, say) when that display
+// cannot be opened; SDL_VIDEODRIVER, if the user set it, still decides.
+void holdToNamedDisplays() {
+  std::string drivers;
+  if (variableSet("DISPLAY")) drivers = "x11";
+  if (variableSet("WAYLAND_DISPLAY")) drivers += drivers.empty() ? "wayland" : ",wayland";
+  if (!drivers.empty()) SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+}
+
+}  // namespace
 
 std::unique_ptr<Backend> createSdlBackend(std::string& error) {
+  holdToNamedDisplays();
   // A full-screen picture must not vanish when a message box takes the focus; and
   // closing the window is the program's business (SC_CLOSE), not SDL's.
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");

@@ -79,7 +79,9 @@ TEST(Differential, TheDemoDrawsOnLargerTargets) {
 
 TEST(Differential, DrawsLongerThanTheTiledQueueRunInPieces) {
   // More triangles than the tiled path queues before it runs (65536), in one
-  // draw, after a clear: the order must hold across the pieces.
+  // draw, after a clear: the order must hold across the pieces, and with culling
+  // a piece of a strip that starts at an odd triangle keeps its winding. The
+  // indexed draw names a few vertices beyond the buffer.
   std::vector<raster::Vertex> v;
   for (int i = 0; i < 70002; ++i) {
     float x = static_cast<float>((i * 7) % 61) + 0.25f * static_cast<float>(i % 3);
@@ -87,22 +89,33 @@ TEST(Differential, DrawsLongerThanTheTiledQueueRunInPieces) {
     v.push_back(vertex(x, y, 0xFF000000u | static_cast<uint32_t>(i * 2654435761u >> 8), 0, 0,
                        static_cast<float>(i % 100) / 100.0f));
   }
-  raster::State s = flatColourState();
-  s.zEnable = true;
-  s.zFunc = raster::Cmp::LessEqual;
-  raster::Draw d = listOf(v);
-  d.primitive = raster::Primitive::TriangleStrip;
-  std::vector<uint8_t> results[2];
-  int k = 0;
-  for (raster::Mode mode : {raster::Mode::Reference, raster::Mode::FastParallel}) {
-    OwnedSurface target(64, 48, raster::Format::X8R8G8B8), depth(64, 48, raster::Format::Z16);
-    raster::Rasterizer r(mode);
-    r.setTarget(target.surface, depth.surface);
-    r.clear(nullptr, 0, raster::ClearTarget | raster::ClearZ, 0xFF204060u, 1.0f, 0);
-    const raster::Surface* none[2] = {nullptr, nullptr};
-    r.draw(s, none, d);
-    r.flush();
-    results[k++] = target.memory;
+  std::vector<uint16_t> indices;
+  for (uint32_t i = 0; i < 69001; ++i) indices.push_back(static_cast<uint16_t>(i % 997 == 5 ? 65535 : (i * 7) % 65000));
+  for (raster::Cull cull : {raster::Cull::None, raster::Cull::CCW, raster::Cull::CW}) {
+    raster::State s = flatColourState();
+    s.zEnable = true;
+    s.zFunc = raster::Cmp::LessEqual;
+    s.cull = cull;
+    raster::Draw strip = listOf(v);
+    strip.primitive = raster::Primitive::TriangleStrip;
+    raster::Draw indexed = strip;
+    indexed.vertexCount = 65000;
+    indexed.indices = indices.data();
+    indexed.indexCount = static_cast<uint32_t>(indices.size());
+    std::vector<uint8_t> results[2];
+    int k = 0;
+    for (raster::Mode mode : {raster::Mode::Reference, raster::Mode::FastParallel}) {
+      OwnedSurface target(64, 48, raster::Format::X8R8G8B8), depth(64, 48, raster::Format::Z16);
+      raster::Rasterizer r(mode);
+      r.setTarget(target.surface, depth.surface);
+      r.clear(nullptr, 0, raster::ClearTarget | raster::ClearZ, 0xFF204060u, 1.0f, 0);
+      const raster::Surface* none[2] = {nullptr, nullptr};
+      r.draw(s, none, strip);
+      r.clear(nullptr, 0, raster::ClearZ, 0, 1.0f, 0);
+      r.draw(s, none, indexed);
+      r.flush();
+      results[k++] = target.memory;
+    }
+    EXPECT_EQ(results[0], results[1]) << "cull " << static_cast<int>(cull);
   }
-  EXPECT_EQ(results[0], results[1]);
 }

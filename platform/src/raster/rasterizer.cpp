@@ -35,10 +35,13 @@ bool overlaps(const Surface& a, const Surface& b) {
   return ra.begin < rb.end && rb.begin < ra.end;
 }
 
-// Copies a texture into `bytes` (rows packed) and returns a view of the copy.
+// Copies a texture into `bytes` (rows packed) and returns a view of the copy. A
+// buffer reused from an earlier copy only grows: no bytes are cleared that the
+// copy overwrites anyway.
 TextureView snapshot(const TextureView& t, std::vector<uint8_t>& bytes) {
   size_t rowBytes = static_cast<size_t>(t.width) * static_cast<size_t>(t.bytesPerTexel);
-  bytes.resize(rowBytes * static_cast<size_t>(t.height));
+  size_t size = rowBytes * static_cast<size_t>(t.height);
+  if (bytes.size() < size) bytes.resize(size);
   for (int32_t y = 0; y < t.height; ++y) {
     std::memcpy(bytes.data() + rowBytes * static_cast<size_t>(y), t.bits + static_cast<intptr_t>(y) * t.pitch, rowBytes);
   }
@@ -59,6 +62,7 @@ struct Rasterizer::Impl {
   Viewport viewport{};
   bool viewportSet = false;
   std::vector<std::vector<uint8_t>> copies;  // texture snapshots of the draw under way
+  std::vector<std::vector<uint8_t>> spare;   // snapshot buffers no draw uses any more
   std::unique_ptr<TileQueue> queue;           // FastParallel only
 
   DrawTarget target() const { return makeDrawTarget(colour, depth, viewportSet ? &viewport : nullptr); }
@@ -67,17 +71,44 @@ struct Rasterizer::Impl {
   // draw: copied first (after the queued draws that write them). Others are read
   // in place, so the copy costs nothing when nothing aliases.
   void resolveTextures(const Surface* textures[2], const DrawTarget& t, TextureView out[2]) {
-    copies.clear();
+    retire(copies);
     for (int i = 0; i < 2; ++i) {
       out[i] = makeTextureView(textures != nullptr ? textures[i] : nullptr);
       if (!out[i].valid) continue;
       const Surface& s = *textures[i];
       bool aliased = (t.hasColour && overlaps(s, t.colour)) || (t.hasDepth && overlaps(s, t.depth));
       if (!aliased) continue;
-      if (queue != nullptr) queue->execute();
-      copies.emplace_back();
+      if (queue != nullptr) {
+        queue->execute();
+        retire(queue->spentCopies());
+      }
+      copies.push_back(takeBuffer(static_cast<size_t>(out[i].width) * static_cast<size_t>(out[i].bytesPerTexel) *
+                                  static_cast<size_t>(out[i].height)));
       out[i] = snapshot(out[i], copies.back());
     }
+  }
+
+  // The fade copy snapshots the same texture every frame: its buffer is kept,
+  // so no frame allocates (and clears) fresh memory for it.
+  static constexpr size_t kMaxSpare = 4;
+  void retire(std::vector<std::vector<uint8_t>>& buffers) {
+    for (std::vector<uint8_t>& b : buffers) {
+      if (spare.size() < kMaxSpare) spare.push_back(std::move(b));
+    }
+    buffers.clear();
+  }
+  // The smallest spare buffer that holds `size` bytes, else the largest one.
+  std::vector<uint8_t> takeBuffer(size_t size) {
+    if (spare.empty()) return {};
+    size_t pick = 0;
+    for (size_t i = 1; i < spare.size(); ++i) {
+      bool fits = spare[i].size() >= size, pickFits = spare[pick].size() >= size;
+      if (fits ? (!pickFits || spare[i].size() < spare[pick].size()) : (!pickFits && spare[i].size() > spare[pick].size()))
+        pick = i;
+    }
+    std::vector<uint8_t> b = std::move(spare[pick]);
+    spare.erase(spare.begin() + static_cast<std::ptrdiff_t>(pick));
+    return b;
   }
 
   void drawReference(const State& state, const TextureView textures[2], const DrawTarget& t, const Draw& draw) {

@@ -1,9 +1,9 @@
-// The multi-core path. draw() and clear() only record their inputs; execute()
-// then works in two parallel passes: batches of inputs are set up and binned into
-// screen tiles (each batch on its own, in order), then every core takes whole
-// tiles and replays each tile's commands batch by batch, in submission order.
-// Tiles never share a pixel, so the result is the single-threaded fast path's,
-// byte for byte.
+// The multi-core path. draw() and clear() only record their inputs (a draw's
+// vertices gathered in the order its primitive walks them); execute() then works
+// in two parallel passes: batches of triangles are set up and binned into screen
+// tiles (each batch on its own, in order), then every core takes whole tiles and
+// replays each tile's commands batch by batch, in submission order. Tiles never
+// share a pixel, so the result is the single-threaded fast path's, byte for byte.
 #pragma once
 
 #include <cstdint>
@@ -30,15 +30,17 @@ class TileQueue {
   void addDraw(const State& state, const TextureView textures[2], const DrawTarget& target, const Draw& draw,
                VectorLevel level, std::vector<std::vector<uint8_t>> ownedCopies);
   void addClear(const DrawTarget& target, const Rect& rect, const ClearRequest& request);
-  bool empty() const { return inputs_.empty(); }
+  bool empty() const { return commands_.empty(); }
   // Runs everything queued and empties the queue.
   void execute();
+  // Texture snapshot buffers of draws that have run, for reuse (moves them out).
+  std::vector<std::vector<uint8_t>>& spentCopies() { return spentCopies_; }
 
  private:
   static constexpr int kTileWidth = 128;
   static constexpr int kTileHeight = 64;
-  static constexpr size_t kMaxQueuedInputs = size_t{1} << 16;
-  static constexpr size_t kBatchInputs = 512;
+  static constexpr uint32_t kMaxQueuedTriangles = uint32_t{1} << 16;
+  static constexpr uint32_t kBatchTriangles = 512;
   static constexpr uint32_t kClearBit = 0x80000000u;
 
   struct QueuedDraw {
@@ -50,36 +52,53 @@ class TileQueue {
     Rect rect;
     ClearRequest request;
   };
-  // One command in submission order: a triangle of draw `command`, or (with
-  // kClearBit) clear number `command`.
-  struct Input {
+  // One command in submission order: a run of `triangles` triangles of draw
+  // `index` whose vertices start at vertices_[firstVertex], or (with kClearBit)
+  // clear number `index`. A run of a strip that starts at an odd triangle of its
+  // draw keeps that triangle's winding.
+  struct Command {
+    uint32_t index;
+    uint32_t firstVertex;
+    uint32_t triangles;
+    Primitive primitive;
+    bool oddStart;
+  };
+  // A batch: triangles [first, end) of command `command`, then what follows.
+  struct BatchStart {
     uint32_t command;
-    Vertex v[3];
+    uint32_t first;
   };
   struct QueuedTriangle {
     Triangle triangle;
     uint32_t draw;
   };
-  // One batch's set-up triangles and its commands sorted by tile: the commands
-  // of tile i are entries[first[i]] to entries[first[i + 1] - 1].
+  // One batch's set-up triangles and its entries sorted by tile: the entries of
+  // tile i are entries[first[i]] to entries[first[i + 1] - 1], each a triangle
+  // number or kClearBit with a clear number.
   struct Batch {
     std::vector<QueuedTriangle> triangles;
     std::vector<uint32_t> first;
     std::vector<uint32_t> entries;
-    std::vector<ClipRect> areas;  // per command, its clipped bounds (scratch)
-    std::vector<uint32_t> commands;
+    std::vector<ClipRect> areas;  // per entry, its clipped bounds (scratch)
+    std::vector<uint32_t> items;  // per entry, what it draws (scratch)
+    std::vector<uint32_t> next;   // counting sort cursor (scratch)
   };
 
   void useGrid(const Surface& colour);
-  void setUpBatch(size_t batch, size_t begin, size_t end);
+  void gatherRun(const Draw& draw, Primitive primitive, uint32_t firstTriangle, uint32_t triangles);
+  void setUpBatch(size_t batch, BatchStart start, uint32_t count);
   void runTile(int tile, size_t batchCount);
 
   std::unique_ptr<ThreadPool> pool_;
   int tilesX_ = 0, tilesY_ = 0;
   std::vector<std::shared_ptr<QueuedDraw>> draws_;  // shared: a draw may outlive one execute()
   std::vector<QueuedClear> clears_;
-  std::vector<Input> inputs_;
+  std::vector<Command> commands_;
+  std::vector<Vertex> vertices_;
+  uint32_t queuedTriangles_ = 0;
+  std::vector<BatchStart> batchStarts_;
   std::vector<Batch> batches_;
+  std::vector<std::vector<uint8_t>> spentCopies_;
 };
 
 }  // namespace raster

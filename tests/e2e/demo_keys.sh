@@ -3,8 +3,16 @@
 # flat colour); Space fires (bright flashes appear); F3 hides the text windows and
 # shows them again; F2 and F1 page through them. Each change is judged against the
 # picture's own motion over the same time without a key, so the running animation
-# does not count as a reaction. (The arrows are not judged here: the model moves
-# about on its own, and no screen measure told steering from that reliably.)
+# does not count as a reaction.
+# The arrows steer the model, held down as a player would, and are judged by what
+# the idle motion hardly moves. At rest the model's green body keeps its size and
+# its place across the screen within a few percent (the wings flap, but they are
+# blue; the bob is up and down); held Left spins it by a tenth of a radian a
+# frame, so its body is seen end-on, side-on, facing either way; held Up walks it
+# towards the viewer until it fills the view or has passed it. The steps are per
+# frame, so a slow machine only takes longer: while a key is held the test looks
+# until the change shows (up to a bound) rather than after a set time. Enter then
+# brings the model home.
 # While the program in the build is still the placeholder application (one flat
 # colour per frame), there is nothing of the demo to look at: the test says so and
 # is skipped (status 77).
@@ -61,6 +69,68 @@ for key in F3 F3 F2 F1; do
   changed=$(difference "$E2E_DIR/$key-before.png" "$E2E_DIR/$key-after.png")
   larger "$changed" "$idle" 1.3 || fail "$key changed nothing on the screen (difference $changed, idle $idle)"
 done
+
+# The model's green body in a client picture: its pixels, and the mean column of
+# them (-1 when there are none).
+model() {
+  python3 - "$1" <<'PY'
+import subprocess, sys
+raw = subprocess.run(["convert", sys.argv[1], "-depth", "8", "rgb:-"], capture_output=True, check=True).stdout
+body = columns = 0
+for i in range(0, len(raw) - 2, 3):
+    r, g, b = raw[i], raw[i + 1], raw[i + 2]
+    if g > 150 and g > r + 50 and g > b + 40:
+        body += 1
+        columns += (i // 3) % 640
+print(body, columns // body if body else -1)
+PY
+}
+# The model at rest, over a few shots: its least and most body, its leftmost and
+# rightmost mean column.
+low=999999 high=0 left=640 right=0
+for shot in 1 2 3 4; do
+  client "$E2E_DIR/rest$shot.png"
+  read -r body column < <(model "$E2E_DIR/rest$shot.png")
+  echo "at rest: body $body, column $column"
+  [ "$body" -lt "$low" ] && low=$body
+  [ "$body" -gt "$high" ] && high=$body
+  [ "$column" -lt "$left" ] && left=$column
+  [ "$column" -gt "$right" ] && right=$column
+  sleep 0.3
+done
+[ "$low" -gt 300 ] || fail "the model is not in view at rest ($low green pixels)"
+
+# Whether the model in a shot is out of what it was at rest by a margin the idle
+# motion never covers: a third of its body more or less, or 25 columns aside.
+changed() {
+  client "$E2E_DIR/$1.png"
+  read -r body column < <(model "$E2E_DIR/$1.png")
+  echo "held $1: body $body, column $column (at rest $low to $high, columns $left to $right)"
+  [ "$body" -lt $((low * 2 / 3)) ] || [ "$body" -gt $((high * 4 / 3)) ] ||
+    [ "$column" -lt $((left - 25)) ] || [ "$column" -gt $((right + 25)) ]
+}
+hold() {  # holds key $1 until the model changes (up to 10 s); fails if it does not
+  local seen=yes
+  timeout -k 2 10 xdotool keydown "$1"
+  e2e_until 10 changed "$1" || seen=no
+  timeout -k 2 10 xdotool keyup "$1"
+  [ "$seen" = yes ] || fail "holding $1 did not move the model"
+}
+hold Left
+e2e_key Return
+sleep 1
+hold Up
+
+# Enter: home again, the body back within reach of its resting size and place.
+e2e_key Return
+home() {
+  client "$E2E_DIR/home.png"
+  read -r body column < <(model "$E2E_DIR/home.png")
+  echo "home: body $body, column $column"
+  [ "$body" -gt $((low * 2 / 3)) ] && [ "$body" -lt $((high * 4 / 3)) ] &&
+    [ "$column" -ge $((left - 25)) ] && [ "$column" -le $((right + 25)) ]
+}
+e2e_until 5 home || fail "Enter did not bring the model home"
 
 e2e_key Escape
 status=$(e2e_wait_exit 20)

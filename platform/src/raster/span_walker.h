@@ -18,11 +18,12 @@ struct Span {
   int32_t y, x0, x1;  // x1 exclusive
 };
 
-// q = floor(n / d) and r = n - q * d (0 <= r < d), for d > 0 and |n| < 2^53. A
-// double division lands within one of q (and costs far less than a 64-bit
-// integer one); the integer steps make it exact.
-inline void floorDivide(int64_t n, int64_t d, int64_t& q, int64_t& r) {
-  q = static_cast<int64_t>(static_cast<double>(n) / static_cast<double>(d));
+// q = floor(n / d) and r = n - q * d (0 <= r < d), for d > 0 and |n| < 2^53,
+// given inverse = 1.0 / d. The double product lands within one or two of q (and
+// costs far less than a 64-bit integer division); the integer steps make it
+// exact.
+inline void floorDivide(int64_t n, int64_t d, double inverse, int64_t& q, int64_t& r) {
+  q = static_cast<int64_t>(static_cast<double>(n) * inverse);
   r = n - q * d;
   while (r < 0) {
     --q;
@@ -62,8 +63,9 @@ class SpanWalker {
       Edge& e = a > 0 ? left_[lefts++] : right_[rights++];
       e.divisor = a > 0 ? a : -a;
       // q = floor(-b / |a|); -b moves by -dx * kSubPixelOne per row.
-      floorDivide(-b0, e.divisor, e.q, e.r);
-      floorDivide(dx * kSubPixelOne, e.divisor, e.stepQ, e.stepR);
+      double inverse = 1.0 / static_cast<double>(e.divisor);
+      floorDivide(-b0, e.divisor, inverse, e.q, e.r);
+      floorDivide(dx * kSubPixelOne, e.divisor, inverse, e.stepQ, e.stepR);
     }
   }
 

@@ -1,7 +1,10 @@
 #include "tile_queue.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstring>
 #include <limits>
+#include <type_traits>
 
 namespace raster {
 namespace {
@@ -13,6 +16,15 @@ constexpr Vertex kMissingVertex{std::numeric_limits<float>::quiet_NaN(), std::nu
 
 // Buffers of texture snapshots kept for reuse between executions.
 constexpr size_t kMaxSpentCopies = 4;
+
+constexpr size_t kCoreBytes = offsetof(Triangle, diffusePlane);
+constexpr size_t kPlanesBytes = sizeof(Plane) * 4;
+static_assert(offsetof(Triangle, specularPlane) == kCoreBytes + kPlanesBytes &&
+                  sizeof(Triangle) == kCoreBytes + 2 * kPlanesBytes,
+              "the colour planes close the triangle record");
+static_assert(std::is_trivially_copyable_v<Triangle>);
+static_assert(kCoreBytes % 4 == 0 && kPlanesBytes % 4 == 0 && alignof(Triangle) <= 4);
+constexpr size_t kCoreWords = kCoreBytes / 4, kPlanesWords = kPlanesBytes / 4;
 
 uint32_t triangleCount(const Draw& draw) {
   if (draw.vertices == nullptr) return 0;
@@ -103,9 +115,38 @@ void TileQueue::addClear(const DrawTarget& target, const Rect& rect, const Clear
   if (++queuedTriangles_ >= kMaxQueuedTriangles) execute();
 }
 
+void TileQueue::storeTriangle(Batch& b, uint32_t draw, const Triangle& t) {
+  size_t words = 1 + kCoreWords + (t.diffuseConstant ? 0 : kPlanesWords) + (t.specularConstant ? 0 : kPlanesWords);
+  if (b.used + words > b.records.size()) b.records.resize(std::max(2 * b.records.size(), b.used + words + 4096));
+  uint32_t* at = b.records.data() + b.used;
+  b.used += words;
+  *at++ = draw;
+  std::memcpy(at, &t, kCoreBytes);
+  at += kCoreWords;
+  if (!t.diffuseConstant) {
+    std::memcpy(at, t.diffusePlane, kPlanesBytes);
+    at += kPlanesWords;
+  }
+  if (!t.specularConstant) std::memcpy(at, t.specularPlane, kPlanesBytes);
+}
+
+// `t` must hold zero colour planes, as set-up leaves them for a constant colour.
+uint32_t TileQueue::loadTriangle(const Batch& b, uint32_t offset, Triangle& t) {
+  const uint32_t* at = b.records.data() + offset;
+  uint32_t draw = *at++;
+  std::memcpy(static_cast<void*>(&t), at, kCoreBytes);
+  at += kCoreWords;
+  if (!t.diffuseConstant) {
+    std::memcpy(static_cast<void*>(t.diffusePlane), at, kPlanesBytes);
+    at += kPlanesWords;
+  }
+  if (!t.specularConstant) std::memcpy(static_cast<void*>(t.specularPlane), at, kPlanesBytes);
+  return draw;
+}
+
 void TileQueue::setUpBatch(size_t batchIndex, BatchStart start, uint32_t count) {
   Batch& b = batches_[batchIndex];
-  b.triangles.clear();
+  b.used = 0;
   b.areas.clear();
   b.items.clear();
   Triangle setUp[kMaxTrianglesPerInput];
@@ -151,8 +192,8 @@ void TileQueue::setUpBatch(size_t batchIndex, BatchStart start, uint32_t count) 
         ClipRect area = intersect(d.target.clip, ClipRect{t.minX, t.minY, t.maxX + 1, t.maxY + 1});
         if (area.empty()) continue;
         b.areas.push_back(area);
-        b.items.push_back(static_cast<uint32_t>(b.triangles.size()));
-        b.triangles.push_back(QueuedTriangle{t, command.index});
+        b.items.push_back(static_cast<uint32_t>(b.used));
+        storeTriangle(b, command.index, t);
       }
     }
   }
@@ -179,6 +220,9 @@ void TileQueue::setUpBatch(size_t batchIndex, BatchStart start, uint32_t count) 
 void TileQueue::runTile(int tile, size_t batchCount) {
   int tx = tile % tilesX_, ty = tile / tilesX_;
   ClipRect tileRect{tx * kTileWidth, ty * kTileHeight, (tx + 1) * kTileWidth, (ty + 1) * kTileHeight};
+  // Colour planes stay zero until a triangle with varying colour sets them.
+  Triangle t{};
+  t.diffuseConstant = t.specularConstant = true;
   for (size_t bi = 0; bi < batchCount; ++bi) {
     const Batch& b = batches_[bi];
     for (uint32_t e = b.first[static_cast<size_t>(tile)]; e < b.first[static_cast<size_t>(tile) + 1]; ++e) {
@@ -188,10 +232,12 @@ void TileQueue::runTile(int tile, size_t batchCount) {
         clearRect(c.target, c.rect, c.request, tileRect);
         continue;
       }
-      const QueuedTriangle& q = b.triangles[item];
-      const CompiledDraw& d = draws_[q.draw]->compiled;
+      bool hadDiffuse = !t.diffuseConstant, hadSpecular = !t.specularConstant;
+      const CompiledDraw& d = draws_[loadTriangle(b, item, t)]->compiled;
+      if (hadDiffuse && t.diffuseConstant) std::fill(t.diffusePlane, t.diffusePlane + 4, Plane{});
+      if (hadSpecular && t.specularConstant) std::fill(t.specularPlane, t.specularPlane + 4, Plane{});
       ClipRect clip = intersect(d.target.clip, tileRect);
-      if (!clip.empty()) fastFillTriangle(d, q.triangle, clip);
+      if (!clip.empty()) fastFillTriangle(d, t, clip);
     }
   }
 }

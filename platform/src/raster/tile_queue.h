@@ -68,15 +68,15 @@ class TileQueue {
     uint32_t command;
     uint32_t first;
   };
-  struct QueuedTriangle {
-    Triangle triangle;
-    uint32_t draw;
-  };
   // One batch's set-up triangles and its entries sorted by tile: the entries of
-  // tile i are entries[first[i]] to entries[first[i + 1] - 1], each a triangle
-  // number or kClearBit with a clear number.
+  // tile i are entries[first[i]] to entries[first[i + 1] - 1], each the offset
+  // of a triangle's record in `records` or kClearBit with a clear number. A
+  // record is the draw number, then the triangle up to its colour planes, then
+  // the diffuse and specular planes where the colour varies: most triangles
+  // leave half of a Triangle out, and the tile pass reads that much less.
   struct Batch {
-    std::vector<QueuedTriangle> triangles;
+    std::vector<uint32_t> records;  // grows, never shrinks; `used` words in use
+    size_t used = 0;
     std::vector<uint32_t> first;
     std::vector<uint32_t> entries;
     std::vector<ClipRect> areas;  // per entry, its clipped bounds (scratch)
@@ -88,6 +88,8 @@ class TileQueue {
   void gatherRun(const Draw& draw, Primitive primitive, uint32_t firstTriangle, uint32_t triangles);
   void setUpBatch(size_t batch, BatchStart start, uint32_t count);
   void runTile(int tile, size_t batchCount);
+  static void storeTriangle(Batch& b, uint32_t draw, const Triangle& t);
+  static uint32_t loadTriangle(const Batch& b, uint32_t offset, Triangle& t);
 
   std::unique_ptr<ThreadPool> pool_;
   int tilesX_ = 0, tilesY_ = 0;

@@ -125,6 +125,94 @@ TEST_P(Depth, ClearsAreCutToTheViewportAndKeepWhatTheyDoNotName) {
   EXPECT_EQ(target.pixel32(5, 3), 0x11111111u);
 }
 
+// Every colour and depth format, cleared over a viewport whose rows start and end
+// off any vector boundary: inside, the named bits take the new value and the
+// others (stencil, X bits of Z24X8) keep theirs; outside and in the row padding,
+// not a byte changes.
+TEST_P(Depth, ClearsReplaceOnlyTheNamedBitsOnEveryFormat) {
+  struct Expect {
+    uint32_t keep, set;  // stored pixel after = (before & keep) | set
+  };
+  struct ClearCase {
+    Format colour, depth;
+    uint32_t flags;
+    uint32_t argb;
+    float z;
+    uint32_t stencil;
+    Expect colourAfter, depthAfter;
+  };
+  constexpr uint32_t all = raster::ClearTarget | raster::ClearZ | raster::ClearStencil;
+  constexpr Expect untouched{0xFFFFFFFFu, 0};
+  // z 0.25: 16384 in 16 bits, 4194304 in 24, 2^30 in 32 (rounded to nearest).
+  const ClearCase cases[] = {
+      {Format::X8R8G8B8, Format::Z16, raster::ClearZ, 0, 0.25f, 0, untouched, {0, 0x4000u}},
+      {Format::X8R8G8B8, Format::Z16, raster::ClearZ, 0, 1.0f, 0, untouched, {0, 0xFFFFu}},
+      {Format::X8R8G8B8, Format::Z16, raster::ClearStencil, 0, 0.25f, 0x3C, untouched, untouched},
+      {Format::X8R8G8B8, Format::Z24X8, raster::ClearZ, 0, 0.25f, 0, untouched, {0xFF000000u, 0x400000u}},
+      {Format::X8R8G8B8, Format::Z24X8, raster::ClearZ | raster::ClearStencil, 0, 1.0f, 0x3C, untouched,
+       {0xFF000000u, 0xFFFFFFu}},
+      {Format::X8R8G8B8, Format::Z32, raster::ClearZ, 0, 0.25f, 0, untouched, {0, 0x40000000u}},
+      {Format::X8R8G8B8, Format::Z32, raster::ClearZ, 0, 0.0f, 0, untouched, {0, 0}},
+      {Format::X8R8G8B8, Format::Z24S8, raster::ClearZ, 0, 0.25f, 0x3C, untouched, {0xFFu, 0x40000000u}},
+      {Format::X8R8G8B8, Format::Z24S8, raster::ClearStencil, 0, 0.25f, 0x13C, untouched, {0xFFFFFF00u, 0x3Cu}},
+      {Format::X8R8G8B8, Format::Z24S8, raster::ClearZ | raster::ClearStencil, 0, 0.25f, 0x3C, untouched,
+       {0, 0x4000003Cu}},
+      {Format::X8R8G8B8, Format::Z24S8, raster::ClearZ | raster::ClearStencil, 0, 1.0f, 0xFF, untouched,
+       {0, 0xFFFFFFFFu}},
+      // Colour: X bits written as ones, 16-bit formats rounded, never dithered.
+      {Format::X8R8G8B8, Format::Z24S8, raster::ClearTarget, 0x00ABCDEFu, 0.25f, 0, {0, 0xFFABCDEFu}, untouched},
+      {Format::A8R8G8B8, Format::Z16, all, 0x00000000u, 0.25f, 0, {0, 0}, {0, 0x4000u}},
+      {Format::R8G8B8, Format::Z16, raster::ClearTarget, 0xFF123456u, 0.25f, 0, {0xFF000000u, 0x123456u}, untouched},
+      {Format::R5G6B5, Format::Z16, raster::ClearTarget, 0xFF808080u, 0.25f, 0, {0, 0x8410u}, untouched},
+      {Format::R5G6B5, Format::Z16, raster::ClearTarget, 0xFFFFFFFFu, 0.25f, 0, {0, 0xFFFFu}, untouched},
+      {Format::A4R4G4B4, Format::Z24S8, all, 0x80FF0000u, 0.5f, 0x01, {0, 0x8F00u}, {0, 0x80000001u}},
+  };
+  const int32_t width = 77, height = 4;
+  const raster::Viewport viewport{3, 1, 67, 2, 0, 1};
+  for (const ClearCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << "colour " << static_cast<int>(c.colour) << ", depth " << static_cast<int>(c.depth)
+                                    << ", flags " << c.flags << ", z " << c.z);
+    OwnedSurface target(width, height, c.colour, 6), depth(width, height, c.depth, 10);
+    uint32_t seed = 99;
+    for (OwnedSurface* s : {&target, &depth}) {
+      for (uint8_t& b : s->memory) {
+        seed = seed * 1664525u + 1013904223u;
+        b = static_cast<uint8_t>(seed >> 24);
+      }
+    }
+    const std::vector<uint8_t> colourBefore = target.memory, depthBefore = depth.memory;
+    raster::Rasterizer r(GetParam());
+    r.setTarget(target.surface, depth.surface);
+    r.setViewport(viewport);
+    r.clear(nullptr, 0, c.flags, c.argb, c.z, c.stencil);
+    r.flush();
+
+    auto check = [&](OwnedSurface& s, const std::vector<uint8_t>& before, const Expect& e) {
+      int bpp = raster::bytesPerPixel(s.surface.format);
+      int wrong = 0;
+      for (size_t i = 0; i < s.memory.size() && wrong < 5; ++i) {
+        int32_t y = static_cast<int32_t>(i / static_cast<size_t>(s.surface.pitch));
+        int32_t offset = static_cast<int32_t>(i % static_cast<size_t>(s.surface.pitch));
+        int32_t x = offset / bpp, byte = offset % bpp;
+        bool inside = x >= viewport.x && x < viewport.x + viewport.width && y >= viewport.y &&
+                      y < viewport.y + viewport.height;
+        uint8_t expected = before[i];
+        if (inside) {
+          uint8_t keep = static_cast<uint8_t>(e.keep >> (8 * byte)), set = static_cast<uint8_t>(e.set >> (8 * byte));
+          expected = static_cast<uint8_t>((before[i] & keep) | set);
+        }
+        if (s.memory[i] != expected) {
+          ++wrong;
+          ADD_FAILURE() << "format " << static_cast<int>(s.surface.format) << ": byte " << byte << " of pixel " << x
+                        << ", " << y << " is " << int(s.memory[i]) << ", expected " << int(expected);
+        }
+      }
+    };
+    check(target, colourBefore, c.colourAfter);
+    check(depth, depthBefore, c.depthAfter);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(AllPaths, Depth, testing::ValuesIn(kAllModes),
                          ModeName());
 

@@ -177,6 +177,76 @@ TEST_P(TextureMapping, FadeCopyOfATextureOntoItselfScalesEveryTexelInPlace) {
   EXPECT_EQ(wrong, 0);
 }
 
+// Quads that map texels 1:1 (or nearly) onto pixels, a few pixels to a few
+// vectors wide, starting anywhere: runs of consecutive texel columns, columns
+// that wrap or clamp in the middle of a vector, short spans that end inside a
+// vector, flat and sloped depth. Each vector level must write the reference's
+// bytes, colour and depth.
+TEST(TextureMappingLevels, NearlyOneToOneQuadsAgreeWithTheReferenceAtEveryLevel) {
+  const raster::VectorLevel levels[] = {raster::VectorLevel::Portable, raster::VectorLevel::Sse2,
+                                        raster::VectorLevel::Avx2};
+  const Format textureFormats[] = {Format::X8R8G8B8, Format::R5G6B5, Format::A4R4G4B4};
+  const Format depthFormats[] = {Format::Z16, Format::Z24S8, Format::Unknown};
+  std::mt19937 rnd(2024);
+  auto pick = [&](int lo, int hi) { return lo + static_cast<int>(rnd() % static_cast<uint32_t>(hi - lo + 1)); };
+  for (int round = 0; round < 150; ++round) {
+    Format tf = textureFormats[pick(0, 2)];
+    Format df = depthFormats[pick(0, 2)];
+    OwnedSurface texture(32, 16, tf);
+    for (auto& b : texture.memory) b = static_cast<uint8_t>(rnd());
+    raster::State s = textured(pick(0, 3) == 0 ? raster::Filter::Linear : raster::Filter::Point,
+                               pick(0, 1) == 0 ? raster::Address::Wrap : raster::Address::Clamp);
+    int blend = pick(0, 2);
+    s.alphaBlend = blend != 0;
+    s.srcBlend = blend == 2 ? raster::Blend::SrcAlpha : raster::Blend::One;
+    s.destBlend = blend == 2 ? raster::Blend::InvSrcAlpha : raster::Blend::One;
+    s.zEnable = df != Format::Unknown;
+    s.zFunc = pick(0, 1) == 0 ? raster::Cmp::LessEqual : raster::Cmp::Greater;
+    s.perspective = pick(0, 3) == 0;
+    std::vector<Vertex> quads;
+    for (int q = 0; q < 6; ++q) {
+      float x0 = static_cast<float>(pick(-3, 60)) + (pick(0, 3) == 0 ? 0.5f : 0.0f);
+      float w = static_cast<float>(pick(1, 40)), y0 = static_cast<float>(pick(-1, 8)), h = static_cast<float>(pick(1, 6));
+      float u0 = static_cast<float>(pick(-40, 40)) / 32.0f, v0 = static_cast<float>(pick(-20, 20)) / 16.0f;
+      // One texel per pixel across, most of the time.
+      float u1 = u0 + w / 32.0f * (pick(0, 4) == 0 ? 1.03f : 1.0f);
+      float v1 = v0 + h / 16.0f;
+      uint32_t colour = pick(0, 1) == 0 ? 0xFFDCDCDCu : 0x80000000u | (rnd() & 0xFFFFFFu);
+      float z = static_cast<float>(pick(0, 100)) / 100.0f, slope = pick(0, 2) == 0 ? 0.01f : 0.0f;
+      std::vector<Vertex> v = texturedQuad(x0, y0, x0 + w, y0 + h, u0, v0, u1, v1, colour);
+      for (Vertex& vx : v) {
+        vx.z = z + slope * vx.x;
+        vx.rhw = 1.0f + (s.perspective ? 0.001f * vx.x : 0.0f);  // near 1:1 on screen all the same
+      }
+      quads.insert(quads.end(), v.begin(), v.end());
+    }
+    auto render = [&](raster::Mode mode, raster::VectorLevel level, OwnedSurface& target, OwnedSurface& depth) {
+      uint32_t seed = 5;
+      for (OwnedSurface* o : {&target, &depth}) {
+        for (auto& b : o->memory) {
+          seed = seed * 1664525u + 1013904223u;
+          b = static_cast<uint8_t>(seed >> 24);
+        }
+      }
+      raster::Rasterizer r(mode);
+      r.limitVectorLevel(level);
+      r.setTarget(target.surface, df == Format::Unknown ? raster::Surface{} : depth.surface);
+      const raster::Surface* textures[2] = {&texture.surface, nullptr};
+      r.draw(s, textures, listOf(quads));
+      r.flush();
+    };
+    Format depthFormat = df == Format::Unknown ? Format::Z16 : df;
+    OwnedSurface expected(67, 9, Format::X8R8G8B8, 12), expectedDepth(67, 9, depthFormat, 6);
+    render(Mode::Reference, raster::VectorLevel::Portable, expected, expectedDepth);
+    for (raster::VectorLevel level : levels) {
+      OwnedSurface actual(67, 9, Format::X8R8G8B8, 12), actualDepth(67, 9, depthFormat, 6);
+      render(Mode::Fast, level, actual, actualDepth);
+      ASSERT_EQ(expected.memory, actual.memory) << "round " << round << ", level " << static_cast<int>(level);
+      ASSERT_EQ(expectedDepth.memory, actualDepth.memory) << "round " << round << ", level " << static_cast<int>(level);
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(AllPaths, TextureMapping, testing::ValuesIn(kAllModes),
                          ModeName());
 

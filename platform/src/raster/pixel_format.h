@@ -37,6 +37,34 @@ inline uint32_t load32(const uint8_t* p) {
 }
 inline void store16(uint8_t* p, uint16_t v) { std::memcpy(p, &v, 2); }
 inline void store32(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }
+inline uint64_t load64(const uint8_t* p) {
+  uint64_t v;
+  std::memcpy(&v, p, 8);
+  return v;
+}
+inline void store64(uint8_t* p, uint64_t v) { std::memcpy(p, &v, 8); }
+
+// The first `count` bytes (0..8) at p, little-endian, the rest zero, without
+// reading past them: two loads that overlap, the second shifted into place (the
+// bytes they share are the same).
+inline uint64_t loadFirstBytes(const uint8_t* p, int count) {
+  if (count >= 4) return load32(p) | static_cast<uint64_t>(load32(p + count - 4)) << (8 * (count - 4));
+  if (count >= 2) return load16(p) | static_cast<uint64_t>(load16(p + count - 2)) << (8 * (count - 2));
+  return count > 0 ? p[0] : 0;
+}
+
+// Stores the low `count` bytes (0..8) of v at p, touching no other byte.
+inline void storeFirstBytes(uint8_t* p, uint64_t v, int count) {
+  if (count >= 4) {
+    store32(p + count - 4, static_cast<uint32_t>(v >> (8 * (count - 4))));
+    store32(p, static_cast<uint32_t>(v));
+  } else if (count >= 2) {
+    store16(p + count - 2, static_cast<uint16_t>(v >> (8 * (count - 2))));
+    store16(p, static_cast<uint16_t>(v));
+  } else if (count > 0) {
+    p[0] = static_cast<uint8_t>(v);
+  }
+}
 
 // One stored pixel of a colour format to ARGB8888.
 inline uint32_t decodeColour(Format f, const uint8_t* p) {

@@ -63,25 +63,52 @@ struct V {
   static I load32(const void* p) { return _mm256_loadu_si256(static_cast<const __m256i*>(p)); }
   static void store32(void* p, I v) { _mm256_storeu_si256(static_cast<__m256i*>(p), v); }
   static I load16(const uint16_t* p) { return _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))); }
-  static void store16(uint16_t* p, I v) {
-    __m128i packed = _mm_packus_epi32(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), packed);
-  }
+  static void store16(uint16_t* p, I v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), pack16(v)); }
 
-  // The first n lanes only (n < N), touching no other byte.
-  static I firstLanes(int n) { return _mm256_cmpgt_epi32(_mm256_set1_epi32(n), ramp()); }
-  static I loadPartial32(const void* p, int n) { return _mm256_maskload_epi32(static_cast<const int*>(p), firstLanes(n)); }
-  static void storePartial32(void* p, I v, int n) { _mm256_maskstore_epi32(static_cast<int*>(p), firstLanes(n), v); }
+  // The first `count` bytes (0..16) at p, the rest zero; touches no other byte.
+  static __m128i loadBytes(const uint8_t* p, int count) {
+    if (count >= 16) return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    if (count > 8) {
+      return _mm_set_epi64x(static_cast<long long>(loadFirstBytes(p + 8, count - 8)), static_cast<long long>(load64(p)));
+    }
+    return _mm_cvtsi64_si128(static_cast<long long>(loadFirstBytes(p, count)));
+  }
+  static void storeBytes(uint8_t* p, __m128i v, int count) {
+    if (count >= 16) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
+    } else if (count > 8) {
+      store64(p, static_cast<uint64_t>(_mm_cvtsi128_si64(v)));
+      storeFirstBytes(p + 8, static_cast<uint64_t>(_mm_extract_epi64(v, 1)), count - 8);
+    } else {
+      storeFirstBytes(p, static_cast<uint64_t>(_mm_cvtsi128_si64(v)), count);
+    }
+  }
+  static __m128i pack16(I v) { return _mm_packus_epi32(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1)); }
+
+  // The first n lanes only (n < N), touching no other byte. Built in registers
+  // from whole loads: masked moves are slow on some processors, and small stores
+  // read back as one vector stall.
+  static I loadPartial32(const void* p, int n) {
+    const uint8_t* b = static_cast<const uint8_t*>(p);
+    int count = 4 * n;
+    __m128i lo = loadBytes(b, count < 16 ? count : 16);
+    __m128i hi = count > 16 ? loadBytes(b + 16, count - 16) : _mm_setzero_si128();
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1);
+  }
+  static void storePartial32(void* p, I v, int n) {
+    uint8_t* b = static_cast<uint8_t*>(p);
+    int count = 4 * n;
+    if (count > 16) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(b), _mm256_castsi256_si128(v));
+      storeBytes(b + 16, _mm256_extracti128_si256(v, 1), count - 16);
+    } else {
+      storeBytes(b, _mm256_castsi256_si128(v), count);
+    }
+  }
   static I loadPartial16(const uint16_t* p, int n) {
-    alignas(16) uint16_t lanes[N] = {};
-    for (int i = 0; i < n; ++i) lanes[i] = p[i];
-    return _mm256_cvtepu16_epi32(_mm_load_si128(reinterpret_cast<const __m128i*>(lanes)));
+    return _mm256_cvtepu16_epi32(loadBytes(reinterpret_cast<const uint8_t*>(p), 2 * n));
   }
-  static void storePartial16(uint16_t* p, I v, int n) {
-    alignas(16) uint16_t lanes[N];
-    _mm_store_si128(reinterpret_cast<__m128i*>(lanes), _mm_packus_epi32(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1)));
-    for (int i = 0; i < n; ++i) p[i] = lanes[i];
-  }
+  static void storePartial16(uint16_t* p, I v, int n) { storeBytes(reinterpret_cast<uint8_t*>(p), pack16(v), 2 * n); }
 
   static constexpr bool kHasWindow = true;
   static I xorI(I a, I b) { return _mm256_xor_si256(a, b); }

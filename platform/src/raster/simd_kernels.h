@@ -93,6 +93,19 @@ RASTER_LANES void fetchTexels(const KernelParams& k, typename V::I x0, typename 
                               typename V::I y1, typename V::I rowIndex, typename V::I out[4]) {
   using I = typename V::I;
   constexpr int bytes = texelBytes<K>();
+  if constexpr (!Bilinear) {
+    // Texel columns first, first + 1, ... on one row (a texture drawn 1:1, as the
+    // fade copy is): one plain load. Addressed columns all lie in 0..width-1,
+    // so the whole vector does.
+    int32_t first = V::firstLane(x0);
+    I expected = V::addI(V::splat(first), V::ramp());
+    if (V::noBitsOutside(V::orI(V::xorI(x0, expected), V::xorI(y0, V::broadcastFirst(y0))), 0)) {
+      const uint8_t* p = k.texels + static_cast<intptr_t>(V::firstLane(y0)) * k.texPitch + first * bytes;
+      if constexpr (bytes == 4) out[0] = V::load32(p);
+      else out[0] = V::load16(reinterpret_cast<const uint16_t*>(p));
+      return;
+    }
+  }
   if constexpr (V::kHasWindow) {
     if (k.texWidth >= 16) {
       int32_t first = V::firstLane(x0), last = V::lastLane(x0);
@@ -259,11 +272,15 @@ RASTER_LANES ChannelPairs sampleFilteredRow(const KernelParams& k, const RowFilt
 }
 
 // Depth test and write for N lanes of one row; returns the lanes that pass.
-template <DepthKind DK>
-RASTER_LANES typename V::I depthLanes(const KernelParams& k, void* cells, int n, typename V::F z, typename V::I live) {
-  using I = typename V::I;
+// The stored Z of each lane's z, clamped to [0, 1] and rounded.
+RASTER_LANES typename V::I depthValues(const KernelParams& k, typename V::F z) {
   typename V::F zc = V::minF(V::maxF(z, V::zeroF()), V::splatF(1.0f));
-  I value = V::roundToInt(V::mulF(zc, V::splatF(k.depthScale)));
+  return V::roundToInt(V::mulF(zc, V::splatF(k.depthScale)));
+}
+
+template <DepthKind DK>
+RASTER_LANES typename V::I depthLanes(const KernelParams& k, void* cells, int n, typename V::I value, typename V::I live) {
+  using I = typename V::I;
   I stored, cell;
   if constexpr (DK == DepthKind::Z16) {
     cell = n == V::N ? V::load16(static_cast<const uint16_t*>(cells)) : V::loadPartial16(static_cast<const uint16_t*>(cells), n);
@@ -305,23 +322,37 @@ void texturedSpansAs(const CompiledDraw& d, const Triangle& t, const Span* spans
   const Surface& colourSurface = d.target.colour;
   const Surface& depthSurface = d.target.depth;
   constexpr int depthBytes = DK == DepthKind::Z16 ? 2 : 4;
+  // What does not change from span to span is worked out once per triangle.
+  const F qDx = V::splatF(t.q.dx), uDx = V::splatF(t.u.dx), vDx = V::splatF(t.v.dx), zDx = V::splatF(t.z.dx);
+  const bool gouraud = !t.diffuseConstant;
+  F colourDx[4] = {};
+  if (gouraud) {
+    for (int c = 0; c < 4; ++c) colourDx[c] = V::splatF(t.diffusePlane[c].dx);
+  }
+  // z.dx == 0: zRow + 0 * fx is zRow (or a zero of the other sign, which the
+  // clamp makes +0 all the same), so a row's stored Z is worked out once.
+  const bool flatZ = t.z.dx == 0.0f;
   // Only the affine bilinear variants filter rows; the others never touch it.
   RowFilter rowFilter;
 
   for (int s = 0; s < count; ++s) {
     const Span& span = spans[s];
     float fy = static_cast<float>(span.y - t.refY);
-    F qRow = V::splatF(t.q.c + t.q.dy * fy), qDx = V::splatF(t.q.dx);
+    F qRow = V::splatF(t.q.c + t.q.dy * fy);
     float uRowScalar = t.u.c + t.u.dy * fy;
-    F uRow = V::splatF(uRowScalar), uDx = V::splatF(t.u.dx);
+    F uRow = V::splatF(uRowScalar);
     float vRowScalar = t.v.c + t.v.dy * fy;
-    F vRow = V::splatF(vRowScalar), vDx = V::splatF(t.v.dx);
-    F zRow = V::splatF(t.z.c + t.z.dy * fy), zDx = V::splatF(t.z.dx);
+    F vRow = V::splatF(vRowScalar);
+    float zRowScalar = t.z.c + t.z.dy * fy;
+    F zRow = V::splatF(zRowScalar);
+    I zFlat = V::zero();
+    if constexpr (DK != DepthKind::None) {
+      if (flatZ) zFlat = depthValues(k, zRow);
+    }
     // Gouraud colour (a, r, g, b planes), when the colour varies over the triangle.
-    F colourRow[4], colourDx[4];
-    for (int c = 0; c < 4; ++c) {
-      colourRow[c] = V::splatF(t.diffusePlane[c].c + t.diffusePlane[c].dy * fy);
-      colourDx[c] = V::splatF(t.diffusePlane[c].dx);
+    F colourRow[4] = {};
+    if (gouraud) {
+      for (int c = 0; c < 4; ++c) colourRow[c] = V::splatF(t.diffusePlane[c].c + t.diffusePlane[c].dy * fy);
     }
     uint8_t* targetRow = colourSurface.bits + static_cast<intptr_t>(span.y) * colourSurface.pitch;
     uint8_t* depthRow = DK == DepthKind::None ? nullptr : depthSurface.bits + static_cast<intptr_t>(span.y) * depthSurface.pitch;
@@ -337,7 +368,8 @@ void texturedSpansAs(const CompiledDraw& d, const Triangle& t, const Span* spans
         I live = V::gtI(V::splat(n), lanes);
         F fx = V::toFloat(V::addI(V::splat(x - t.refX), lanes));
         if constexpr (DK != DepthKind::None) {
-          live = depthLanes<DK>(k, depthAt, n, V::addF(zRow, V::mulF(zDx, fx)), live);
+          I value = flatZ ? zFlat : depthValues(k, V::addF(zRow, V::mulF(zDx, fx)));
+          live = depthLanes<DK>(k, depthAt, n, value, live);
         }
         if (V::anyLane(live)) {
           F u = V::addF(uRow, V::mulF(uDx, fx));
@@ -352,7 +384,7 @@ void texturedSpansAs(const CompiledDraw& d, const Triangle& t, const Span* spans
           I colourRb = diffuseRb, colourAg = diffuseAg;
           // The triangle decides, not the pixel: the branch goes the same way
           // for the whole triangle.
-          if (!t.diffuseConstant) {
+          if (gouraud) {
             I channels[4];
             for (int c = 0; c < 4; ++c) {
               F value = V::addF(colourRow[c], V::mulF(colourDx[c], fx));

@@ -58,34 +58,41 @@ struct V {
   static I load32(const void* p) { return _mm_loadu_si128(static_cast<const __m128i*>(p)); }
   static void store32(void* p, I v) { _mm_storeu_si128(static_cast<__m128i*>(p), v); }
   static I load16(const uint16_t* p) { return _mm_unpacklo_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), zero()); }
-  static void store16(uint16_t* p, I v) {
-    // No unsigned 32-to-16 pack before SSE4.1: bias into signed range and back.
+  // No unsigned 32-to-16 pack before SSE4.1: pack16 biases into signed range and back.
+  static void store16(uint16_t* p, I v) { _mm_storel_epi64(reinterpret_cast<__m128i*>(p), pack16(v)); }
+
+  // The first `count` bytes (0..16) at p, the rest zero; touches no other byte.
+  static I loadBytes(const uint8_t* p, int count) {
+    if (count >= 16) return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    if (count > 8) {
+      return _mm_set_epi64x(static_cast<long long>(loadFirstBytes(p + 8, count - 8)), static_cast<long long>(load64(p)));
+    }
+    return _mm_cvtsi64_si128(static_cast<long long>(loadFirstBytes(p, count)));
+  }
+  static void storeBytes(uint8_t* p, I v, int count) {
+    if (count >= 16) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
+    } else if (count > 8) {
+      store64(p, static_cast<uint64_t>(_mm_cvtsi128_si64(v)));
+      storeFirstBytes(p + 8, static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(v, v))), count - 8);
+    } else {
+      storeFirstBytes(p, static_cast<uint64_t>(_mm_cvtsi128_si64(v)), count);
+    }
+  }
+  static I pack16(I v) {
     I bias = _mm_set1_epi32(0x8000);
     I packed = _mm_packs_epi32(_mm_sub_epi32(v, bias), _mm_sub_epi32(v, bias));
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm_xor_si128(packed, _mm_set1_epi16(static_cast<short>(0x8000))));
+    return _mm_xor_si128(packed, _mm_set1_epi16(static_cast<short>(0x8000)));
   }
 
-  // The first n lanes only (n < N), touching no other byte.
-  static I loadPartial32(const void* p, int n) {
-    alignas(16) uint32_t lanes[N] = {};
-    for (int i = 0; i < n; ++i) std::memcpy(&lanes[i], static_cast<const uint8_t*>(p) + 4 * i, 4);
-    return _mm_load_si128(reinterpret_cast<const __m128i*>(lanes));
-  }
-  static void storePartial32(void* p, I v, int n) {
-    alignas(16) uint32_t lanes[N];
-    _mm_store_si128(reinterpret_cast<__m128i*>(lanes), v);
-    for (int i = 0; i < n; ++i) std::memcpy(static_cast<uint8_t*>(p) + 4 * i, &lanes[i], 4);
-  }
+  // The first n lanes only (n < N), touching no other byte. Built in registers
+  // from whole loads (no small stores read back as one vector).
+  static I loadPartial32(const void* p, int n) { return loadBytes(static_cast<const uint8_t*>(p), 4 * n); }
+  static void storePartial32(void* p, I v, int n) { storeBytes(static_cast<uint8_t*>(p), v, 4 * n); }
   static I loadPartial16(const uint16_t* p, int n) {
-    alignas(16) uint32_t lanes[N] = {};
-    for (int i = 0; i < n; ++i) lanes[i] = p[i];
-    return _mm_load_si128(reinterpret_cast<const __m128i*>(lanes));
+    return _mm_unpacklo_epi16(loadBytes(reinterpret_cast<const uint8_t*>(p), 2 * n), zero());
   }
-  static void storePartial16(uint16_t* p, I v, int n) {
-    alignas(16) uint32_t lanes[N];
-    _mm_store_si128(reinterpret_cast<__m128i*>(lanes), v);
-    for (int i = 0; i < n; ++i) p[i] = static_cast<uint16_t>(lanes[i]);
-  }
+  static void storePartial16(uint16_t* p, I v, int n) { storeBytes(reinterpret_cast<uint8_t*>(p), pack16(v), 2 * n); }
 
   // No variable permute before SSSE3/AVX2: texels always come from scalar loads.
   static constexpr bool kHasWindow = false;

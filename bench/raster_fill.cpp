@@ -205,7 +205,7 @@ void drawStrips(Rasterizer& r, const State& s, const Surface* textures[2], const
   }
 }
 
-void meshBenchmark(benchmark::State& st, float cell, bool reportTriangles) {
+void meshBenchmark(benchmark::State& st, float cell, bool reportTriangles, Cull cull = Cull::None) {
   OwnedSurface target(kWidth, kHeight, Format::X8R8G8B8), depth(kWidth, kHeight, Format::Z16);
   OwnedSurface texture(256, 256, Format::R5G6B5);
   Rasterizer r(modeOf(st));
@@ -213,6 +213,7 @@ void meshBenchmark(benchmark::State& st, float cell, bool reportTriangles) {
   State s = texturedState(Filter::Linear);
   s.zEnable = true;
   s.zFunc = Cmp::LessEqual;
+  s.cull = cull;
   const Surface* textures[2] = {&texture.surface, nullptr};
   StripMesh m = stripMesh(cell);
   std::vector<uint16_t> strip;
@@ -222,7 +223,7 @@ void meshBenchmark(benchmark::State& st, float cell, bool reportTriangles) {
     r.flush();
   }
   double triangles = 2.0 * m.columns * m.rows;
-  reportPixels(st, triangles * m.trianglePixels);
+  reportPixels(st, cull == Cull::None ? triangles * m.trianglePixels : 0.0);
   if (reportTriangles) {
     st.counters["Mtri/s"] =
         benchmark::Counter(triangles * 1e-6 * static_cast<double>(st.iterations()), benchmark::Counter::kIsRate);
@@ -236,6 +237,10 @@ void BM_ZTestedModelTriangles(benchmark::State& st) { meshBenchmark(st, 48.0f, f
 void BM_SmallStripTriangles(benchmark::State& st) {
   meshBenchmark(st, std::sqrt(2.0f * static_cast<float>(st.range(1))), true);
 }
+
+// The same 10-pixel mesh seen from behind: every triangle is culled, so this is
+// the cost of queueing and rejecting a back face (half of a closed model's).
+void BM_CulledStripTriangles(benchmark::State& st) { meshBenchmark(st, std::sqrt(20.0f), true, Cull::CCW); }
 
 // What the memory system gives: one 1024 x 768 x 4 copy per iteration.
 void BM_MemcpyTarget(benchmark::State& st) {
@@ -260,6 +265,7 @@ BENCHMARK(BM_BilinearModulateAdditiveSse2)->Arg(0)->Unit(benchmark::kMillisecond
 BENCHMARK(BM_PointSelfCopy)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_GlyphQuads)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ZTestedModelTriangles)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CulledStripTriangles)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SmallStripTriangles)
     ->ArgsProduct({{0, 1}, {10, 50, 200}})
     ->Unit(benchmark::kMillisecond)

@@ -50,7 +50,12 @@ class SpanWalker {
       int b = i == 2 ? 0 : i + 1;
       if (t.y[b] == t.y[i]) trimRows(static_cast<int64_t>(t.x[b]) - t.x[i], t.y[i], t.topLeft[i] ? 1 : 0);
     }
-    int lefts = 0, rights = 0;
+    // A triangle has one or two sloped edges on each side (their rises sum to
+    // zero): the lone one of one side goes first, then those of the other side.
+    int rising = 0;
+    for (int i = 0; i < 3; ++i) rising += t.y[i == 2 ? 0 : i + 1] < t.y[i] ? 1 : 0;
+    pairIsLeft_ = rising == 2;
+    int lone = 0, pair = 1;
     for (int i = 0; i < 3; ++i) {
       int b = i == 2 ? 0 : i + 1;
       int64_t dx = static_cast<int64_t>(t.x[b]) - t.x[i];
@@ -58,9 +63,10 @@ class SpanWalker {
       if (dy == 0) continue;
       int64_t tieBreak = t.topLeft[i] ? 1 : 0;
       // Edge function at pixel x of row y: a * x + b(y), covered where > 0.
+      // Edges with a > 0 (rising on screen) bound the row on the left.
       int64_t a = -dy * kSubPixelOne;
       int64_t b0 = dx * (static_cast<int64_t>(y_) * kSubPixelOne - t.y[i]) + dy * t.x[i] + tieBreak;
-      Edge& e = a > 0 ? left_[lefts++] : right_[rights++];
+      Edge& e = (a > 0) == pairIsLeft_ ? edges_[pair++] : edges_[lone++];
       e.divisor = a > 0 ? a : -a;
       // q = floor(-b / |a|); -b moves by -dx * kSubPixelOne per row.
       double inverse = 1.0 / static_cast<double>(e.divisor);
@@ -75,10 +81,11 @@ class SpanWalker {
     while (n < capacity && y_ < yEnd_) {
       // Left edges cover x > q, right edges x < -q. Both bounds end inside the
       // clip rectangle, so they fit 32 bits.
-      int64_t x0 = std::max<int64_t>(clipX0_, std::max(left_[0].q, left_[1].q) + 1);
-      int64_t x1 = std::min<int64_t>(clipX1_, -std::max(right_[0].q, right_[1].q));
-      for (Edge& e : left_) e.step();
-      for (Edge& e : right_) e.step();
+      int64_t pairQ = std::max(edges_[1].q, edges_[2].q);
+      int64_t leftQ = pairIsLeft_ ? pairQ : edges_[0].q, rightQ = pairIsLeft_ ? edges_[0].q : pairQ;
+      int64_t x0 = std::max<int64_t>(clipX0_, leftQ + 1);
+      int64_t x1 = std::min<int64_t>(clipX1_, -rightQ);
+      for (Edge& e : edges_) e.step();
       if (x0 < x1) out[n++] = Span{y_, static_cast<int32_t>(x0), static_cast<int32_t>(x1)};
       ++y_;
     }
@@ -110,7 +117,8 @@ class SpanWalker {
 
   int32_t clipX0_, clipX1_;
   int32_t y_ = 0, yEnd_ = 0;
-  Edge left_[2], right_[2];
+  bool pairIsLeft_ = false;
+  Edge edges_[3];  // the lone edge of one side, then the one or two of the other
 };
 
 }  // namespace raster

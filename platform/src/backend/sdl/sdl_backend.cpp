@@ -60,7 +60,13 @@ std::unique_ptr<Backend> createSdlBackend(std::string& error) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return nullptr;
   }
-  SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+  // The software renderer is made without vsync: SDL would give its window surface
+  // a swap that waits, once and for good, on top of our own pacing (VerticalBlank),
+  // and every present would sleep to the next refresh.
+  const char* driver = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+  const bool softwareAskedFor = driver && SDL_strcasecmp(driver, "software") == 0;
+  SDL_Renderer* renderer =
+      softwareAskedFor ? nullptr : SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
   if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
   if (!renderer) {
     error = std::string("cannot draw into the window: ") + SDL_GetError();

@@ -1,6 +1,10 @@
 // The sdl backend's pure parts that touch keys and pixels: virtual-key codes from
-// key positions, pixel conversion for 16- and 24-bit modes, the full-screen fit.
+// key positions, pixel conversion for 16- and 24-bit modes, the full-screen fit and
+// the window's size on a scaled desktop.
 #include <gtest/gtest.h>
+
+#include <cstdint>
+#include <utility>
 
 #include "backend/sdl/keymap.h"
 #include "backend/sdl/pixel_convert.h"
@@ -129,6 +133,40 @@ TEST(ScreenFit, HiDpiScaleIsAWholeNumberNeverBelowOne) {
   EXPECT_EQ(pixelScale(640, 960), 2);  // 1.5 draws at 2
   EXPECT_EQ(pixelScale(640, 800), 1);  // 1.25 stays at 1
   EXPECT_EQ(pixelScale(0, 1280), 1);
+}
+
+// A window on a scaled desktop is sized in the desktop's units so that its drawable
+// holds the client area at one screen pixel per pixel: never fewer pixels (the
+// picture would be cut or have to be squeezed), at most one scale step more.
+TEST(ScreenFit, WindowUnitsGiveTheClientAreaOneScreenPixelPerPixel) {
+  struct Case {
+    int pixels, unitsNow, drawableNow, units;
+  } cases[] = {
+      {640, 640, 640, 640},    // an ordinary screen
+      {640, 800, 1600, 320},   // 2x
+      {499, 800, 1600, 250},   // 2x, an odd height: one row of black
+      {640, 640, 960, 427},    // 1.5x: 426.7 units rounds up
+      {640, 640, 800, 512},    // 1.25x, exact
+      {1024, 427, 640, 684},   // 1.5x measured on a window already rounded
+      {640, 300, 900, 214},    // 3x
+      {1, 640, 1280, 1},       // never zero units
+      {640, 0, 1280, 640},     // extents unknown (a window not yet sized)
+      {640, 640, 0, 640},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(windowUnitsFor(c.pixels, c.unitsNow, c.drawableNow), c.units)
+        << c.pixels << " pixels, " << c.unitsNow << " units now on " << c.drawableNow;
+
+  // Every size at scales that are not whole numbers: the drawable the window gets
+  // (units times the scale, rounded down as a compositor may) still holds it all.
+  for (auto [units, drawable] : {std::pair{4, 5}, std::pair{2, 3}, std::pair{4, 7}, std::pair{1707, 2560}}) {
+    for (int pixels = 100; pixels <= 1100; ++pixels) {
+      const int got = windowUnitsFor(pixels, units, drawable);
+      const int64_t gives = int64_t{got} * drawable / units;
+      ASSERT_GE(gives, pixels) << pixels << " pixels at " << drawable << "/" << units;
+      ASSERT_LT(int64_t{got - 1} * drawable / units, pixels) << pixels << " pixels at " << drawable << "/" << units;
+    }
+  }
 }
 
 }  // namespace

@@ -47,4 +47,11 @@ int pixelScale(int windowWidth, int drawableWidth) {
   return std::max(1, (2 * drawableWidth + windowWidth) / (2 * windowWidth));
 }
 
+int windowUnitsFor(int pixels, int unitsNow, int drawableNow) {
+  if (pixels <= 0 || unitsNow <= 0 || drawableNow <= 0) return pixels;
+  // The ceiling of pixels / (drawableNow / unitsNow), in whole numbers.
+  const int64_t units = (int64_t{pixels} * unitsNow + drawableNow - 1) / drawableNow;
+  return static_cast<int>(std::max<int64_t>(units, 1));
+}
+
 }  // namespace platform::sdl

@@ -1,6 +1,8 @@
 // Where the picture goes on the real screen: a display mode's picture scaled to fill
 // the screen with its aspect kept (black bars on the other sides), and the way back
-// from a point on the screen to a pixel of the picture.
+// from a point on the screen to a pixel of the picture; and, for a window on a
+// scaled desktop, the window size that shows the client area at one screen pixel
+// per pixel.
 #pragma once
 
 #include <cstdint>
@@ -27,5 +29,14 @@ void screenToPicture(const FitRect& fit, uint32_t pictureWidth, uint32_t picture
 // The whole-number factor by which a HiDPI drawable outgrows its window (1 on an
 // ordinary screen): what the menu bar is drawn at so that its text stays crisp.
 int pixelScale(int windowWidth, int drawableWidth);
+
+// A window's extent along one axis in the window system's units (the desktop's
+// scaled units on a HiDPI screen), for a drawable of at least `pixels` screen
+// pixels, given the window's present extent in units and in drawable pixels. A
+// window is never stretched to fit: its picture is drawn one screen pixel per
+// pixel, so the drawable must hold all of it; a scale that is not a whole number
+// leaves at most one column or row of black beyond it. `pixels` itself when the
+// present extents are unknown (not positive).
+int windowUnitsFor(int pixels, int unitsNow, int drawableNow);
 
 }  // namespace platform::sdl

@@ -192,8 +192,8 @@ void SdlBackend::applyGeometry() {
   // smaller in the desktop's units so that each picture pixel is one screen pixel.
   const int clientW = view_.clientRect.right - view_.clientRect.left;
   const int clientH = view_.clientRect.bottom - view_.clientRect.top;
-  const int wantW = static_cast<int>(std::ceil(static_cast<float>(clientW) / hidpi_));
-  const int wantH = static_cast<int>(std::ceil(static_cast<float>(clientH + barPixels()) / hidpi_));
+  const int wantW = windowUnitsFor(clientW, windowW, drawableW);
+  const int wantH = windowUnitsFor(clientH + barPixels(), windowH, drawableH);
   if (wantW > 0 && wantH > 0 && (wantW != windowW || wantH != windowH)) {
     SDL_SetWindowSize(window_, wantW, wantH);
     requestedSizes_.push_back(SDL_Point{wantW, wantH});

@@ -79,6 +79,10 @@ void SdlBackend::drawWindowed(const desktop::ScreenMemory& screen, int outW, int
                std::min<LONG>(view_.clientRect.right, static_cast<LONG>(screen.width)),
                std::min<LONG>(view_.clientRect.bottom, static_cast<LONG>(screen.height))};
   if (uploadPicture(screen, visible)) {
+    // One screen pixel per pixel, also on a scaled desktop (the window was sized in
+    // its units for that); nearest sampling keeps it exact whatever full screen last
+    // chose for the texture.
+    SDL_SetTextureScaleMode(picture_, SDL_ScaleModeNearest);
     const int width = visible.right - visible.left;
     const int height = visible.bottom - visible.top;
     SDL_Rect from{0, 0, width, height};

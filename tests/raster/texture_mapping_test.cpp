@@ -211,7 +211,8 @@ TEST(TextureMappingLevels, NearlyOneToOneQuadsAgreeWithTheReferenceAtEveryLevel)
       // One texel per pixel across, most of the time.
       float u1 = u0 + w / 32.0f * (pick(0, 4) == 0 ? 1.03f : 1.0f);
       float v1 = v0 + h / 16.0f;
-      uint32_t colour = pick(0, 1) == 0 ? 0xFFDCDCDCu : 0x80000000u | (rnd() & 0xFFFFFFu);
+      const uint32_t colours[] = {0xFFFFFFFFu, 0xFFDCDCDCu, 0x80000000u | static_cast<uint32_t>(rnd() & 0xFFFFFFu)};
+      uint32_t colour = colours[pick(0, 2)];
       float z = static_cast<float>(pick(0, 100)) / 100.0f, slope = pick(0, 2) == 0 ? 0.01f : 0.0f;
       std::vector<Vertex> v = texturedQuad(x0, y0, x0 + w, y0 + h, u0, v0, u1, v1, colour);
       for (Vertex& vx : v) {

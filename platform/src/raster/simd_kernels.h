@@ -325,6 +325,9 @@ void texturedSpansAs(const CompiledDraw& d, const Triangle& t, const Span* spans
   // What does not change from span to span is worked out once per triangle.
   const F qDx = V::splatF(t.q.dx), uDx = V::splatF(t.u.dx), vDx = V::splatF(t.v.dx), zDx = V::splatF(t.z.dx);
   const bool gouraud = !t.diffuseConstant;
+  // Modulating by 255 gives back every channel (mul255(a, 255) == a for a in
+  // 0..255): the full-white quads (background, trail) skip the products.
+  const bool white = t.diffuseConstant && t.diffuse == 0xFFFFFFFFu;
   F colourDx[4] = {};
   if (gouraud) {
     for (int c = 0; c < 4; ++c) colourDx[c] = V::splatF(t.diffusePlane[c].dx);
@@ -394,8 +397,11 @@ void texturedSpansAs(const CompiledDraw& d, const Triangle& t, const Span* spans
             colourRb = V::orI(V::slli(channels[1], 16), channels[3]);
             colourAg = V::orI(V::slli(channels[0], 16), channels[2]);
           }
-          I rb = mulDiv255Pairs(texel.rb, colourRb);
-          I ag = mulDiv255Pairs(texel.ag, colourAg);
+          I rb = texel.rb, ag = texel.ag;
+          if (!white) {
+            rb = mulDiv255Pairs(texel.rb, colourRb);
+            ag = mulDiv255Pairs(texel.ag, colourAg);
+          }
           I out;
           I dst = n == N ? V::load32(colourAt) : V::loadPartial32(colourAt, n);
           if constexpr (BK == BlendKind::Opaque) {

@@ -31,20 +31,27 @@ sleep 1
 e2e_until 5 client_changes || fail "frames did not resume after the restore"
 
 sized() { [ "$(e2e_geometry "$window" | cut -d' ' -f3-)" = "$1" ]; }
-timeout -k 2 10 xdotool windowsize "$window" 1500 1000
+timeout -k 2 10 xdotool windowsize "$window" 1500 1000 || fail "could not size the window"
 e2e_until 10 sized "1024 787" || fail "a drag past the limit gave $(e2e_geometry "$window"), expected 1024 x (768 + 19)"
 e2e_until 10 bash -c "[ \$(grep -c 'Initialising D3D' '$E2E_LOG') -gt $before ]" || fail "no rebuild at the new size"
 sleep 1
 e2e_key Tab
 e2e_until 5 e2e_log_has "1024x768x32 " || fail "the program does not render at 1024 x 768"
 
-timeout -k 2 10 xdotool windowsize "$window" 60 40
+timeout -k 2 10 xdotool windowsize "$window" 60 40 || fail "could not size the window"
 e2e_until 10 sized "128 147" || fail "a drag below the limit gave $(e2e_geometry "$window"), expected 128 x (128 + 19)"
 sleep 1
 
-timeout -k 2 10 xdotool windowmove "$window" 200 150
-moved() { read -r mx my _ _ < <(e2e_geometry "$window"); [ "$mx" -ne 0 ] && e2e_until 1 client_changes; }
-e2e_until 10 moved || fail "after a move the window shows no frames"
+# The frame goes to 200, 150; the content lies inside it by the frame's border and
+# caption. Until the move lands the window is still where it was placed (at the
+# left edge), which must not count.
+timeout -k 2 10 xdotool windowmove "$window" 200 150 || fail "could not move the window"
+arrived() {
+  read -r mx my _ _ < <(e2e_geometry "$window")
+  [ "$mx" -ge 200 ] && [ "$mx" -le 220 ] && [ "$my" -ge 150 ] && [ "$my" -le 190 ]
+}
+e2e_until 10 arrived || fail "the window did not move to 200, 150: its content is at $(e2e_geometry "$window")"
+e2e_until 5 client_changes || fail "after a move the window shows no frames"
 
 e2e_key Escape
 status=$(e2e_wait_exit 20)

@@ -1,0 +1,132 @@
+// The demonstration's full-screen passes as it draws them (depth-tested against
+// a 16-bit Z-buffer, quads one pixel above and left of the target), and its
+// clears, per depth format. Mode::Fast, one thread: per-pixel cost without the
+// tile queue. Counter MP/s: megapixels per second.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "raster.h"
+
+namespace {
+
+using namespace raster;
+
+struct PixelMemory {
+  std::vector<uint8_t> memory;
+  Surface surface{};
+  PixelMemory(int w, int h, Format f) {
+    int pitch = w * bytesPerPixel(f);
+    memory.resize(static_cast<size_t>(pitch) * static_cast<size_t>(h));
+    uint32_t seed = 777;
+    for (uint8_t& b : memory) {
+      seed = seed * 1664525u + 1013904223u;
+      b = static_cast<uint8_t>(seed >> 24);
+    }
+    surface = Surface{memory.data(), pitch, w, h, f};
+  }
+};
+
+void countPixels(benchmark::State& st, double pixels) {
+  st.counters["MP/s"] =
+      benchmark::Counter(pixels * 1e-6 * static_cast<double>(st.iterations()), benchmark::Counter::kIsRate);
+}
+
+State demoQuadState(Filter filter, bool additive) {
+  State s;
+  s.cull = Cull::None;
+  s.dither = true;
+  s.zEnable = true;
+  s.zFunc = Cmp::LessEqual;
+  s.stage[0].colorOp = TexOp::Modulate;
+  s.stage[0].colorArg1 = ArgTexture;
+  s.stage[0].colorArg2 = ArgDiffuse;
+  s.stage[0].alphaOp = TexOp::Modulate;
+  s.stage[0].alphaArg1 = ArgTexture;
+  s.stage[0].alphaArg2 = ArgDiffuse;
+  s.stage[0].magFilter = s.stage[0].minFilter = filter;
+  if (additive) {
+    s.alphaBlend = true;
+    s.srcBlend = Blend::One;
+    s.destBlend = Blend::One;
+  }
+  return s;
+}
+
+// From (-1, -1) to (w, h), texture 0..1, at depth z with rhw 1/z.
+std::vector<Vertex> demoQuad(float w, float h, uint32_t grey, float z) {
+  float rhw = 1.0f / z;
+  uint32_t c = 0xFF000000u | grey * 0x10101u;
+  return {{-1, -1, z, rhw, c, 0, 0, 0}, {w, -1, z, rhw, c, 0, 1, 0}, {w, h, z, rhw, c, 0, 1, 1},
+          {-1, -1, z, rhw, c, 0, 0, 0}, {w, h, z, rhw, c, 0, 1, 1}, {-1, h, z, rhw, c, 0, 0, 1}};
+}
+
+// One pass: clear depth, draw the quad. range(0): 0 SSE2, 1 the best level.
+void demoPass(benchmark::State& st, int width, int height, Format textureFormat, int textureSize, Filter filter,
+              bool additive, bool selfCopy, uint32_t grey, float z) {
+  PixelMemory target(width, height, Format::X8R8G8B8), depth(width, height, Format::Z16);
+  PixelMemory texture(textureSize, textureSize, textureFormat);
+  Rasterizer r(Mode::Fast);
+  r.limitVectorLevel(st.range(0) == 0 ? VectorLevel::Sse2 : VectorLevel::Avx2);
+  r.setTarget(target.surface, depth.surface);
+  std::vector<Vertex> quad = demoQuad(static_cast<float>(width), static_cast<float>(height), grey, z);
+  const Surface* textures[2] = {selfCopy ? &target.surface : &texture.surface, nullptr};
+  State s = demoQuadState(filter, additive);
+  Draw d;
+  d.vertices = quad.data();
+  d.vertexCount = static_cast<uint32_t>(quad.size());
+  for (auto _ : st) {
+    r.clear(nullptr, 0, ClearZ, 0, 1.0f, 0);
+    r.draw(s, textures, d);
+    r.flush();
+  }
+  countPixels(st, double(width) * height);
+  st.SetLabel(st.range(0) == 0 ? "sse2" : "best");
+}
+
+// The fade copy: the 512 x 512 render texture point-sampled onto itself at 220/255.
+void BM_DemoFadeCopy(benchmark::State& st) {
+  demoPass(st, 512, 512, Format::X8R8G8B8, 512, Filter::Point, false, true, 220, 0.998f);
+}
+// The trail: the render texture stretched bilinearly over 640 x 480 and added.
+void BM_DemoTrail(benchmark::State& st) {
+  demoPass(st, 640, 480, Format::X8R8G8B8, 512, Filter::Linear, true, false, 255, 0.999f);
+}
+// The background: a 256 x 256 5-6-5 texture stretched over 640 x 480, opaque.
+void BM_DemoBackground(benchmark::State& st) {
+  demoPass(st, 640, 480, Format::R5G6B5, 256, Filter::Linear, false, false, 255, 0.9999f);
+}
+
+// Clears of a 640 x 480 target. range(0): the depth format; range(1): flags.
+void BM_Clear(benchmark::State& st) {
+  const Format formats[] = {Format::Z16, Format::Z24X8, Format::Z32, Format::Z24S8};
+  Format depthFormat = formats[st.range(0)];
+  uint32_t flags = static_cast<uint32_t>(st.range(1));
+  PixelMemory target(640, 480, Format::X8R8G8B8), depth(640, 480, depthFormat);
+  Rasterizer r(Mode::Fast);
+  r.setTarget(target.surface, depth.surface);
+  for (auto _ : st) {
+    r.clear(nullptr, 0, flags, 0x00203040u, 0.5f, 0x11);
+    r.flush();
+  }
+  countPixels(st, 640.0 * 480.0);
+  const char* names[] = {"Z16", "Z24X8", "Z32", "Z24S8"};
+  st.SetLabel(names[st.range(0)]);
+}
+
+}  // namespace
+
+BENCHMARK(BM_DemoFadeCopy)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DemoTrail)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DemoBackground)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+// Flags: 2 Z, 4 stencil, 6 both, 1 colour only.
+BENCHMARK(BM_Clear)
+    ->Args({0, 2})
+    ->Args({1, 2})
+    ->Args({2, 2})
+    ->Args({3, 2})
+    ->Args({3, 4})
+    ->Args({3, 6})
+    ->Args({0, 1})
+    ->Unit(benchmark::kMicrosecond);

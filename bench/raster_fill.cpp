@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "raster_bench_support.h"
 #include "raster.h"
 
 namespace {
@@ -18,45 +19,8 @@ using namespace raster;
 constexpr int kWidth = 1024;
 constexpr int kHeight = 768;
 
-struct OwnedSurface {
-  std::vector<uint8_t> memory;
-  Surface surface{};
-  OwnedSurface(int w, int h, Format f) {
-    int pitch = w * bytesPerPixel(f);
-    memory.resize(static_cast<size_t>(pitch) * static_cast<size_t>(h));
-    uint32_t seed = 12345;
-    for (uint8_t& b : memory) {
-      seed = seed * 1664525u + 1013904223u;
-      b = static_cast<uint8_t>(seed >> 24);
-    }
-    surface = Surface{memory.data(), pitch, w, h, f};
-  }
-};
-
 Mode modeOf(const benchmark::State& st) { return st.range(0) == 0 ? Mode::Fast : Mode::FastParallel; }
 const char* modeName(const benchmark::State& st) { return st.range(0) == 0 ? "one thread" : "all cores"; }
-
-// Stage 0 as the demo sets it: texture times diffuse, colour and alpha.
-State texturedState(Filter filter) {
-  State s;
-  s.cull = Cull::None;
-  s.dither = true;
-  s.stage[0].colorOp = TexOp::Modulate;
-  s.stage[0].colorArg1 = ArgTexture;
-  s.stage[0].colorArg2 = ArgDiffuse;
-  s.stage[0].alphaOp = TexOp::Modulate;
-  s.stage[0].alphaArg1 = ArgTexture;
-  s.stage[0].alphaArg2 = ArgDiffuse;
-  s.stage[0].magFilter = s.stage[0].minFilter = filter;
-  return s;
-}
-
-// The demo's screen quad: from -1 to (w, h), texture 0..1, depth z, rhw 1/z.
-std::vector<Vertex> screenQuad(float w, float h, uint32_t colour, float z) {
-  float rhw = 1.0f / z;
-  return {{-1, -1, z, rhw, colour, 0, 0, 0}, {w, -1, z, rhw, colour, 0, 1, 0}, {w, h, z, rhw, colour, 0, 1, 1},
-          {-1, -1, z, rhw, colour, 0, 0, 0}, {w, h, z, rhw, colour, 0, 1, 1},  {-1, h, z, rhw, colour, 0, 0, 1}};
-}
 
 Draw listDraw(const std::vector<Vertex>& v, Primitive p = Primitive::TriangleList) {
   Draw d;

@@ -7,26 +7,12 @@
 #include <cstdint>
 #include <vector>
 
+#include "raster_bench_support.h"
 #include "raster.h"
 
 namespace {
 
 using namespace raster;
-
-struct PixelMemory {
-  std::vector<uint8_t> memory;
-  Surface surface{};
-  PixelMemory(int w, int h, Format f) {
-    int pitch = w * bytesPerPixel(f);
-    memory.resize(static_cast<size_t>(pitch) * static_cast<size_t>(h));
-    uint32_t seed = 777;
-    for (uint8_t& b : memory) {
-      seed = seed * 1664525u + 1013904223u;
-      b = static_cast<uint8_t>(seed >> 24);
-    }
-    surface = Surface{memory.data(), pitch, w, h, f};
-  }
-};
 
 void countPixels(benchmark::State& st, double pixels) {
   st.counters["MP/s"] =
@@ -34,18 +20,9 @@ void countPixels(benchmark::State& st, double pixels) {
 }
 
 State demoQuadState(Filter filter, bool additive) {
-  State s;
-  s.cull = Cull::None;
-  s.dither = true;
+  State s = texturedState(filter);
   s.zEnable = true;
   s.zFunc = Cmp::LessEqual;
-  s.stage[0].colorOp = TexOp::Modulate;
-  s.stage[0].colorArg1 = ArgTexture;
-  s.stage[0].colorArg2 = ArgDiffuse;
-  s.stage[0].alphaOp = TexOp::Modulate;
-  s.stage[0].alphaArg1 = ArgTexture;
-  s.stage[0].alphaArg2 = ArgDiffuse;
-  s.stage[0].magFilter = s.stage[0].minFilter = filter;
   if (additive) {
     s.alphaBlend = true;
     s.srcBlend = Blend::One;
@@ -54,19 +31,16 @@ State demoQuadState(Filter filter, bool additive) {
   return s;
 }
 
-// From (-1, -1) to (w, h), texture 0..1, at depth z with rhw 1/z.
+// The screen quad in the grey the pass draws it with.
 std::vector<Vertex> demoQuad(float w, float h, uint32_t grey, float z) {
-  float rhw = 1.0f / z;
-  uint32_t c = 0xFF000000u | grey * 0x10101u;
-  return {{-1, -1, z, rhw, c, 0, 0, 0}, {w, -1, z, rhw, c, 0, 1, 0}, {w, h, z, rhw, c, 0, 1, 1},
-          {-1, -1, z, rhw, c, 0, 0, 0}, {w, h, z, rhw, c, 0, 1, 1}, {-1, h, z, rhw, c, 0, 0, 1}};
+  return screenQuad(w, h, 0xFF000000u | grey * 0x10101u, z);
 }
 
 // One pass: clear depth, draw the quad. range(0): 0 SSE2, 1 the best level.
 void demoPass(benchmark::State& st, int width, int height, Format textureFormat, int textureSize, Filter filter,
               bool additive, bool selfCopy, uint32_t grey, float z) {
-  PixelMemory target(width, height, Format::X8R8G8B8), depth(width, height, Format::Z16);
-  PixelMemory texture(textureSize, textureSize, textureFormat);
+  OwnedSurface target(width, height, Format::X8R8G8B8, 777), depth(width, height, Format::Z16, 777);
+  OwnedSurface texture(textureSize, textureSize, textureFormat, 777);
   Rasterizer r(Mode::Fast);
   r.limitVectorLevel(st.range(0) == 0 ? VectorLevel::Sse2 : VectorLevel::Avx2);
   r.setTarget(target.surface, depth.surface);
@@ -103,7 +77,7 @@ void BM_Clear(benchmark::State& st) {
   const Format formats[] = {Format::Z16, Format::Z24X8, Format::Z32, Format::Z24S8};
   Format depthFormat = formats[st.range(0)];
   uint32_t flags = static_cast<uint32_t>(st.range(1));
-  PixelMemory target(640, 480, Format::X8R8G8B8), depth(640, 480, depthFormat);
+  OwnedSurface target(640, 480, Format::X8R8G8B8, 777), depth(640, 480, depthFormat, 777);
   Rasterizer r(Mode::Fast);
   r.setTarget(target.surface, depth.surface);
   for (auto _ : st) {

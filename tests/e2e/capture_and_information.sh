@@ -10,17 +10,14 @@ mkdir -p "$E2E_DIR/captures"
 e2e_start_program "-CAPTURE_DIR=$E2E_DIR/captures/"
 window=$(e2e_window)
 read -r x y w h < <(e2e_geometry "$window")
-e2e_until 10 e2e_log_has "Initialising D3D" || fail "Direct3D was not set up"
+e2e_wait_ready
 sleep 2.5  # past the first frame-rate tick
 
 e2e_key Tab
 e2e_until 5 grep -qE '^[0-9]+x[0-9]+x[0-9]+ .* [0-9]+ fps$' "$E2E_LOG" || fail "Tab wrote no information line"
 grep -qE '^640x480x32 ' "$E2E_LOG" || fail "the information line does not give the 640 x 480 window"
 
-timeout -k 2 30 xmessage -geometry +0+0 "elsewhere" >/dev/null 2>&1 &
-E2E_PIDS+=($!)
-other=$(timeout -k 2 10 xdotool search --sync --onlyvisible --class xmessage | head -n 1)
-timeout -k 2 10 xdotool windowactivate --sync "$other" 2>/dev/null || true
+e2e_focus_elsewhere
 sleep 1
 e2e_shot "$E2E_DIR/screen.png"
 timeout -k 2 10 convert "$E2E_DIR/screen.png" -crop "640x480+$x+$((y + 19))" +repage "$E2E_DIR/client.png"

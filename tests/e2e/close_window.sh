@@ -6,7 +6,7 @@ source "$(dirname "$0")/lib.sh"
 e2e_start_display
 e2e_start_program
 window=$(e2e_window)
-e2e_until 10 e2e_log_has "Initialising D3D" || fail "Direct3D was not set up"
+e2e_wait_ready
 sleep 1
 read -r x y w h < <(e2e_geometry "$window")
 # openbox draws the close button at the right end of the title bar.

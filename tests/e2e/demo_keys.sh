@@ -22,7 +22,7 @@ e2e_start_display
 e2e_start_program
 window=$(e2e_window)
 read -r x y w h < <(e2e_geometry "$window")
-e2e_until 10 e2e_log_has "Initialising D3D" || fail "Direct3D was not set up"
+e2e_wait_ready
 sleep 2
 
 client() {  # screenshot of the client area into $1

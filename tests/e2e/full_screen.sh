@@ -8,7 +8,7 @@ source "$(dirname "$0")/lib.sh"
 e2e_start_display 1280x1024x24
 e2e_start_program
 window=$(e2e_window)
-e2e_until 10 e2e_log_has "Initialising D3D" || fail "Direct3D was not set up"
+e2e_wait_ready
 sleep 1
 geometry_before=$(e2e_geometry "$window")
 

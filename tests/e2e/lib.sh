@@ -142,3 +142,17 @@ e2e_until() {
     sleep 0.1
   done
 }
+
+# Waits (10 s at most) until the program has set up Direct3D, or fails.
+e2e_wait_ready() {
+  e2e_until 10 e2e_log_has "Initialising D3D" || fail "Direct3D was not set up"
+}
+
+# Opens a small window of another program at the top left and gives it the focus.
+e2e_focus_elsewhere() {
+  timeout -k 2 30 xmessage -geometry +0+0 "elsewhere" >/dev/null 2>&1 &
+  E2E_PIDS+=($!)
+  local other
+  other=$(timeout -k 2 10 xdotool search --sync --onlyvisible --class xmessage | head -n 1)
+  timeout -k 2 10 xdotool windowactivate --sync "$other" 2>/dev/null || true
+}

@@ -9,7 +9,7 @@ e2e_start_display
 e2e_start_program
 window=$(e2e_window)
 read -r x y w h < <(e2e_geometry "$window")
-e2e_until 10 e2e_log_has "Initialising D3D" || fail "Direct3D was not set up"
+e2e_wait_ready
 sleep 1
 inits() { grep -c 'Initialising D3D' "$E2E_LOG"; }
 

@@ -16,7 +16,7 @@ e2e_start_display
 e2e_start_program
 window=$(e2e_window)
 read -r x y w h < <(e2e_geometry "$window")
-e2e_until 10 e2e_log_has "Initialising D3D" || fail "Direct3D was not set up"
+e2e_wait_ready
 
 e2e_click $((x + DEVICES_X)) $((y + BAR_Y))
 sleep 0.5

@@ -18,15 +18,12 @@ mkdir -p "$E2E_DIR/captures"
 VANTREL_MACHINE=desktop16 e2e_start_program "-CAPTURE_DIR=$E2E_DIR/captures/"
 window=$(e2e_window)
 read -r x y w h < <(e2e_geometry "$window")
-e2e_until 10 e2e_log_has "Initialising D3D" || fail "Direct3D was not set up"
+e2e_wait_ready
 sleep 1
 e2e_key Tab
 e2e_until 5 e2e_log_has "x16 " || fail "the information line does not show a 16-bit desktop"
 
-timeout -k 2 30 xmessage -geometry +0+0 "elsewhere" >/dev/null 2>&1 &
-E2E_PIDS+=($!)
-other=$(timeout -k 2 10 xdotool search --sync --onlyvisible --class xmessage | head -n 1)
-timeout -k 2 10 xdotool windowactivate --sync "$other" 2>/dev/null || true
+e2e_focus_elsewhere
 sleep 1
 e2e_shot "$E2E_DIR/window.png"
 widened565 "$E2E_DIR/window.png" 640 480 "$x" $((y + 19)) || fail "the window shows colours that are not 5-6-5"

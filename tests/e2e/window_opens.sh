@@ -10,7 +10,7 @@ window=$(e2e_window)
 read -r x y w h < <(e2e_geometry "$window")
 [ "$w" -eq 640 ] || fail "window content is $w wide, expected the client's 640"
 [ "$h" -eq $((480 + 19)) ] || fail "window content is $h high, expected 480 and the 19-pixel menu bar"
-e2e_until 10 e2e_log_has "Initialising D3D" || fail "Direct3D was not set up"
+e2e_wait_ready
 sleep 1
 
 shot="$E2E_DIR/window.png"

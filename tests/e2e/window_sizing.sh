@@ -9,7 +9,7 @@ source "$(dirname "$0")/lib.sh"
 e2e_start_display 1280x1024x24
 e2e_start_program
 window=$(e2e_window)
-e2e_until 10 e2e_log_has "Initialising D3D" || fail "Direct3D was not set up"
+e2e_wait_ready
 sleep 1
 inits() { grep -c 'Initialising D3D' "$E2E_LOG"; }
 client_changes() {  # whether the client area's picture changes over half a second

@@ -82,8 +82,7 @@ struct Rasterizer::Impl {
         queue->execute();
         retire(queue->spentCopies());
       }
-      copies.push_back(takeBuffer(static_cast<size_t>(out[i].width) * static_cast<size_t>(out[i].bytesPerTexel) *
-                                  static_cast<size_t>(out[i].height)));
+      copies.push_back(takeBuffer());
       out[i] = snapshot(out[i], copies.back());
     }
   }
@@ -97,17 +96,11 @@ struct Rasterizer::Impl {
     }
     buffers.clear();
   }
-  // The smallest spare buffer that holds `size` bytes, else the largest one.
-  std::vector<uint8_t> takeBuffer(size_t size) {
+  // A spare buffer (snapshot() grows it when it is too small), or a new one.
+  std::vector<uint8_t> takeBuffer() {
     if (spare.empty()) return {};
-    size_t pick = 0;
-    for (size_t i = 1; i < spare.size(); ++i) {
-      bool fits = spare[i].size() >= size, pickFits = spare[pick].size() >= size;
-      if (fits ? (!pickFits || spare[i].size() < spare[pick].size()) : (!pickFits && spare[i].size() > spare[pick].size()))
-        pick = i;
-    }
-    std::vector<uint8_t> b = std::move(spare[pick]);
-    spare.erase(spare.begin() + static_cast<std::ptrdiff_t>(pick));
+    std::vector<uint8_t> b = std::move(spare.back());
+    spare.pop_back();
     return b;
   }
 

@@ -74,14 +74,18 @@ void TileQueue::gatherRun(const Draw& draw, Primitive primitive, uint32_t first,
   gather(begin, end);
 }
 
+void TileQueue::keepSpent(std::vector<std::vector<uint8_t>>& copies) {
+  for (auto& copy : copies) {
+    if (spentCopies_.size() < kMaxSpentCopies) spentCopies_.push_back(std::move(copy));
+  }
+}
+
 void TileQueue::addDraw(const State& state, const TextureView textures[2], const DrawTarget& target, const Draw& draw,
                         VectorLevel level, std::vector<std::vector<uint8_t>> ownedCopies) {
   useGrid(target.colour);
   uint32_t total = triangleCount(draw);
   if (total == 0) {
-    for (auto& copy : ownedCopies) {
-      if (spentCopies_.size() < kMaxSpentCopies) spentCopies_.push_back(std::move(copy));
-    }
+    keepSpent(ownedCopies);
     return;
   }
   auto queued = std::make_shared<QueuedDraw>();
@@ -264,10 +268,7 @@ void TileQueue::execute() {
              [&](int b) { setUpBatch(static_cast<size_t>(b), batchStarts_[static_cast<size_t>(b)], kBatchTriangles); });
   pool_->run(tilesX_ * tilesY_, [&](int tile) { runTile(tile, batchCount); });
   for (std::shared_ptr<QueuedDraw>& d : draws_) {
-    if (d.use_count() != 1) continue;  // the draw under way goes on after this
-    for (auto& copy : d->copies) {
-      if (spentCopies_.size() < kMaxSpentCopies) spentCopies_.push_back(std::move(copy));
-    }
+    if (d.use_count() == 1) keepSpent(d->copies);  // the draw under way goes on after this
   }
   draws_.clear();
   clears_.clear();

@@ -85,6 +85,8 @@ class TileQueue {
   };
 
   void useGrid(const Surface& colour);
+  // Hands snapshot buffers no draw needs any more to spentCopies() (a few at most).
+  void keepSpent(std::vector<std::vector<uint8_t>>& copies);
   void gatherRun(const Draw& draw, Primitive primitive, uint32_t firstTriangle, uint32_t triangles);
   void setUpBatch(size_t batch, BatchStart start, uint32_t count);
   void runTile(int tile, size_t batchCount);

@@ -60,14 +60,19 @@ done
 [ "$after" -gt $((before + 40)) ] || fail "Space showed no flashes ($before bright pixels before, at most $after after)"
 sleep 2
 
-# F3 hides the text windows, F3 shows them again; F2 and F1 page.
+# F3 hides the text windows, F3 shows them again; F2 and F1 page. A loaded
+# machine may take a while to show the change: shots are taken until it shows.
+changed_since() {  # whether a new shot differs from $1 by more than the idle motion
+  client "$E2E_DIR/after.png"
+  changed=$(difference "$1" "$E2E_DIR/after.png")
+  larger "$changed" "$idle" 1.3
+}
 for key in F3 F3 F2 F1; do
   client "$E2E_DIR/$key-before.png"
   e2e_key "$key"
   sleep 1
-  client "$E2E_DIR/$key-after.png"
-  changed=$(difference "$E2E_DIR/$key-before.png" "$E2E_DIR/$key-after.png")
-  larger "$changed" "$idle" 1.3 || fail "$key changed nothing on the screen (difference $changed, idle $idle)"
+  e2e_until 5 changed_since "$E2E_DIR/$key-before.png" ||
+    fail "$key changed nothing on the screen (difference $changed, idle $idle)"
 done
 
 # The model's green body in a client picture: its pixels, and the mean column of

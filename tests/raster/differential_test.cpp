@@ -15,14 +15,18 @@ namespace {
 struct Variant {
   raster::Mode mode;
   raster::VectorLevel level;
+  int workers;
   const char* name;
 };
 
+// The parallel path on two and three workers whatever the machine has: bands
+// dealt out in pairs and in threes.
 const Variant kVariants[] = {
-    {raster::Mode::Fast, raster::VectorLevel::Portable, "Fast/portable"},
-    {raster::Mode::Fast, raster::VectorLevel::Sse2, "Fast/SSE2"},
-    {raster::Mode::Fast, raster::VectorLevel::Avx2, "Fast/AVX2"},
-    {raster::Mode::FastParallel, raster::VectorLevel::Avx2, "FastParallel"},
+    {raster::Mode::Fast, raster::VectorLevel::Portable, 0, "Fast/portable"},
+    {raster::Mode::Fast, raster::VectorLevel::Sse2, 0, "Fast/SSE2"},
+    {raster::Mode::Fast, raster::VectorLevel::Avx2, 0, "Fast/AVX2"},
+    {raster::Mode::FastParallel, raster::VectorLevel::Avx2, 2, "FastParallel/2 workers"},
+    {raster::Mode::FastParallel, raster::VectorLevel::Avx2, 3, "FastParallel/3 workers"},
 };
 
 std::string firstDifference(const OwnedSurface& expected, const OwnedSurface& actual) {
@@ -50,7 +54,7 @@ void expectSameAsReference(uint32_t seed, const SceneShape& shape) {
   renderScene(expected, reference);
   for (const Variant& v : kVariants) {
     RandomScene actual = makeRandomScene(seed, shape);
-    raster::Rasterizer fast(v.mode);
+    raster::Rasterizer fast(v.mode, v.workers);
     fast.limitVectorLevel(v.level);
     renderScene(actual, fast);
     ASSERT_EQ(expected.target.memory, actual.target.memory)
@@ -69,9 +73,9 @@ TEST(Differential, AnyStateAnyFormat) {
 
 TEST(Differential, TheDemoDrawsOnLargerTargets) {
   SceneShape shape;
-  // Over two rows and two columns of tiles.
+  // Over four bands of the parallel path.
   shape.width = 171;
-  shape.height = 97;
+  shape.height = 213;
   shape.favourKernels = true;
   shape.trianglesPerDraw = 16;
   for (uint32_t seed = 1000; seed < 1120; ++seed) expectSameAsReference(seed, shape);
@@ -117,5 +121,58 @@ TEST(Differential, DrawsLongerThanTheTiledQueueRunInPieces) {
       results[k++] = target.memory;
     }
     EXPECT_EQ(results[0], results[1]) << "cull " << static_cast<int>(cull);
+  }
+}
+
+TEST(Differential, TrianglesAndClearsAcrossBandEdges) {
+  // The parallel path deals the target out in bands of 64 rows. Triangles with
+  // edges and vertices a hair either side of the band edges (snapping moves them
+  // by up to half a 1/256 step), slivers one row high, a triangle spanning all the
+  // bands and clears that start and end inside bands must come out as on one
+  // thread, with two workers and with three.
+  std::vector<raster::Vertex> v;
+  const float offsets[] = {-0.5f, -1.0f / 256, -1.0f / 512, -0.001f, 0.0f, 0.001f, 1.0f / 512, 1.0f / 256, 0.5f};
+  uint32_t colour = 0xFF102030u;
+  int k = 0;
+  for (float edge : {63.0f, 64.0f, 127.0f, 128.0f, 191.0f, 192.0f}) {
+    for (float d : offsets) {
+      float x = static_cast<float>(2 + (k % 9) * 4);
+      colour = colour * 1664525u + 1013904223u;
+      // Flat top on the edge, then flat bottom on it, then a one-row sliver.
+      for (const raster::Vertex& p : {vertex(x, edge + d, colour), vertex(x + 9.5f, edge + d, colour),
+                                      vertex(x + 3.0f, edge + d + 5.25f, colour), vertex(x + 20.0f, edge + d - 4.75f, colour),
+                                      vertex(x + 27.5f, edge + d, colour), vertex(x + 21.0f, edge + d, colour),
+                                      vertex(x + 1.0f, edge + d - 0.5f, colour), vertex(x + 30.0f, edge + d + 0.25f, colour),
+                                      vertex(x + 2.0f, edge + d + 0.75f, colour)}) {
+        v.push_back(p);
+      }
+      ++k;
+    }
+  }
+  for (const raster::Vertex& p : {vertex(1.5f, -3.0f, 0x80FFFFFFu), vertex(40.25f, 250.0f, 0x80FFFFFFu),
+                                  vertex(3.0f, 251.0f, 0x8000FF00u)}) {
+    v.push_back(p);
+  }
+  raster::State s = flatColourState();
+  s.alphaBlend = true;  // an overlap or a second pass over a pixel would show
+  s.srcBlend = raster::Blend::SrcAlpha;
+  s.destBlend = raster::Blend::InvSrcAlpha;
+  const raster::Rect clears[] = {{3, 60, 30, 70}, {0, 127, 45, 129}, {5, 100, 6, 200}};
+  auto render = [&](raster::Mode mode, int workers) {
+    OwnedSurface target(45, 250, raster::Format::X8R8G8B8);
+    raster::Rasterizer r(mode, workers);
+    r.setTarget(target.surface, raster::Surface{});
+    r.clear(nullptr, 0, raster::ClearTarget, 0xFF000000u, 1.0f, 0);
+    const raster::Surface* none[2] = {nullptr, nullptr};
+    r.draw(s, none, listOf(v));
+    r.clear(clears, 3, raster::ClearTarget, 0xFF808080u, 1.0f, 0);
+    r.draw(s, none, listOf(v));
+    r.flush();
+    return target;
+  };
+  OwnedSurface expected = render(raster::Mode::Reference, 0);
+  for (int workers : {1, 2, 3}) {
+    OwnedSurface actual = render(raster::Mode::FastParallel, workers);
+    EXPECT_EQ(expected.memory, actual.memory) << workers << " workers: " << firstDifference(expected, actual);
   }
 }

@@ -148,7 +148,8 @@ struct Rect {
 // target, depth or texture memory (lock, blit, flip, target switch, scene end).
 class Rasterizer {
  public:
-  explicit Rasterizer(Mode mode);
+  // `workers`: how many threads FastParallel draws on (0: one per core).
+  explicit Rasterizer(Mode mode, int workers = 0);
   ~Rasterizer();
   Rasterizer(const Rasterizer&) = delete;
   Rasterizer& operator=(const Rasterizer&) = delete;

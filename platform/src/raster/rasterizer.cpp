@@ -55,6 +55,7 @@ TextureView snapshot(const TextureView& t, std::vector<uint8_t>& bytes) {
 
 struct Rasterizer::Impl {
   Mode mode;
+  int workers = 0;
   VectorLevel vectorLevel = bestVectorLevel();
   CompiledDraw compiled;
   Surface colour{};
@@ -115,7 +116,7 @@ struct Rasterizer::Impl {
   }
 
   TileQueue& tiles() {
-    if (queue == nullptr) queue = std::make_unique<TileQueue>();
+    if (queue == nullptr) queue = std::make_unique<TileQueue>(workers);
     return *queue;
   }
 
@@ -129,7 +130,10 @@ struct Rasterizer::Impl {
   }
 };
 
-Rasterizer::Rasterizer(Mode mode) : impl_(std::make_unique<Impl>()) { impl_->mode = mode; }
+Rasterizer::Rasterizer(Mode mode, int workers) : impl_(std::make_unique<Impl>()) {
+  impl_->mode = mode;
+  impl_->workers = workers;
+}
 Rasterizer::~Rasterizer() { flush(); }
 
 Mode Rasterizer::mode() const { return impl_->mode; }

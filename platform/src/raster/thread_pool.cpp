@@ -8,7 +8,7 @@ int hardwareThreads() {
 }
 
 ThreadPool::ThreadPool(int helpers) {
-  for (int i = 0; i < helpers; ++i) helpers_.emplace_back([this] { helperLoop(); });
+  for (int i = 0; i < helpers; ++i) helpers_.emplace_back([this, i] { helperLoop(i + 1); });
 }
 
 ThreadPool::~ThreadPool() {
@@ -20,34 +20,25 @@ ThreadPool::~ThreadPool() {
   for (std::thread& t : helpers_) t.join();
 }
 
-void ThreadPool::work() {
-  for (int i = next_.fetch_add(1, std::memory_order_relaxed); i < count_; i = next_.fetch_add(1, std::memory_order_relaxed)) {
-    (*task_)(i);
-  }
-}
-
-void ThreadPool::run(int count, const std::function<void(int)>& task) {
-  if (count <= 0) return;
-  if (helpers_.empty() || count == 1) {
-    for (int i = 0; i < count; ++i) task(i);
+void ThreadPool::runOnEach(const std::function<void(int)>& task) {
+  if (helpers_.empty()) {
+    task(0);
     return;
   }
   {
     std::lock_guard<std::mutex> lock(mutex_);
     task_ = &task;
-    count_ = count;
-    next_.store(0, std::memory_order_relaxed);
     busyHelpers_ = static_cast<int>(helpers_.size());
     ++generation_;
   }
   wake_.notify_all();
-  work();
+  task(0);
   std::unique_lock<std::mutex> lock(mutex_);
   finished_.wait(lock, [this] { return busyHelpers_ == 0; });
   task_ = nullptr;
 }
 
-void ThreadPool::helperLoop() {
+void ThreadPool::helperLoop(int number) {
   uint64_t seen = 0;
   for (;;) {
     {
@@ -56,7 +47,7 @@ void ThreadPool::helperLoop() {
       if (stopping_) return;
       seen = generation_;
     }
-    work();
+    (*task_)(number);
     std::lock_guard<std::mutex> lock(mutex_);
     if (--busyHelpers_ == 0) finished_.notify_one();
   }

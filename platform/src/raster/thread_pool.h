@@ -1,9 +1,9 @@
-// A small persistent pool: run(count, task) calls task(i) for every i in
-// 0..count-1 on the pool's threads and the calling thread, and returns when all
-// calls have finished. Threads sleep between runs.
+// A small persistent pool of numbered threads: runOnEach(task) calls task(i)
+// once on each thread, i its fixed number (the calling thread is 0), and returns
+// when every call has finished. Work handed out by number stays on one thread
+// from run to run, and so does the memory it touches. Threads sleep between runs.
 #pragma once
 
-#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -21,19 +21,16 @@ class ThreadPool {
   ThreadPool(const ThreadPool&) = delete;
   ThreadPool& operator=(const ThreadPool&) = delete;
 
-  void run(int count, const std::function<void(int)>& task);
+  void runOnEach(const std::function<void(int)>& task);
   int threadCount() const { return static_cast<int>(helpers_.size()) + 1; }
 
  private:
-  void helperLoop();
-  void work();
+  void helperLoop(int number);
 
   std::vector<std::thread> helpers_;
   std::mutex mutex_;
   std::condition_variable wake_, finished_;
   const std::function<void(int)>* task_ = nullptr;
-  int count_ = 0;
-  std::atomic<int> next_{0};
   int busyHelpers_ = 0;
   uint64_t generation_ = 0;
   bool stopping_ = false;

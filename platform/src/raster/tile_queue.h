@@ -1,9 +1,15 @@
 // The multi-core path. draw() and clear() only record their inputs (a draw's
-// vertices gathered in the order its primitive walks them); execute() then works
-// in two parallel passes: batches of triangles are set up and binned into screen
-// tiles (each batch on its own, in order), then every core takes whole tiles and
-// replays each tile's commands batch by batch, in submission order. Tiles never
-// share a pixel, so the result is the single-threaded fast path's, byte for byte.
+// vertices gathered in the order its primitive walks them); execute() then runs
+// one worker per core over the whole record. The target is cut into tiles that
+// span its width, bands of kBandRows rows, dealt out to the workers in turn,
+// each band to the same worker every time: a worker bins each triangle against
+// the bands (its vertices' rows first, which rejects most of another worker's
+// small triangles before any set-up), sets up those that reach a band of its
+// own and draws them there, in submission order. Bands never share a pixel, so
+// the result is the single-threaded fast path's, byte for byte. A band's
+// colour and depth stay in the cache of the core that draws it, frame after
+// frame; nothing a worker makes is read by another; and no two cores write the
+// same rows at once (which costs far more than writing different ones).
 #pragma once
 
 #include <cstdint>
@@ -20,7 +26,8 @@ namespace raster {
 
 class TileQueue {
  public:
-  TileQueue();
+  // `workers` 0: one per core.
+  explicit TileQueue(int workers = 0);
   ~TileQueue();
   TileQueue(const TileQueue&) = delete;
   TileQueue& operator=(const TileQueue&) = delete;
@@ -37,10 +44,9 @@ class TileQueue {
   std::vector<std::vector<uint8_t>>& spentCopies() { return spentCopies_; }
 
  private:
-  static constexpr int kTileWidth = 128;
-  static constexpr int kTileHeight = 64;
+  static constexpr int kBandShift = 6;
+  static constexpr int kBandRows = 1 << kBandShift;
   static constexpr uint32_t kMaxQueuedTriangles = uint32_t{1} << 16;
-  static constexpr uint32_t kBatchTriangles = 512;
   static constexpr uint32_t kClearBit = 0x80000000u;
 
   struct QueuedDraw {
@@ -63,45 +69,26 @@ class TileQueue {
     Primitive primitive;
     bool oddStart;
   };
-  // A batch: triangles [first, end) of command `command`, then what follows.
-  struct BatchStart {
-    uint32_t command;
-    uint32_t first;
-  };
-  // One batch's set-up triangles and its entries sorted by tile: the entries of
-  // tile i are entries[first[i]] to entries[first[i + 1] - 1], each the offset
-  // of a triangle's record in `records` or kClearBit with a clear number. A
-  // record is the draw number, then the triangle up to its colour planes, then
-  // the diffuse and specular planes where the colour varies: most triangles
-  // leave half of a Triangle out, and the tile pass reads that much less.
-  struct Batch {
-    std::vector<uint32_t> records;  // grows, never shrinks; `used` words in use
-    size_t used = 0;
-    std::vector<uint32_t> first;
-    std::vector<uint32_t> entries;
-    std::vector<ClipRect> areas;  // per entry, its clipped bounds (scratch)
-    std::vector<uint32_t> items;  // per entry, what it draws (scratch)
-    std::vector<uint32_t> next;   // counting sort cursor (scratch)
-  };
-
-  void useGrid(const Surface& colour);
+  void useBands(const Surface& colour);
   // Hands snapshot buffers no draw needs any more to spentCopies() (a few at most).
   void keepSpent(std::vector<std::vector<uint8_t>>& copies);
   void gatherRun(const Draw& draw, Primitive primitive, uint32_t firstTriangle, uint32_t triangles);
-  void setUpBatch(size_t batch, BatchStart start, uint32_t count);
-  void runTile(int tile, size_t batchCount);
-  static void storeTriangle(Batch& b, uint32_t draw, const Triangle& t);
-  static uint32_t loadTriangle(const Batch& b, uint32_t offset, Triangle& t);
+  // Everything queued, in order, in the bands of `worker`.
+  void drawOwnBands(int worker);
+  // Calls f(the part of `area` in the band) for each band of `worker` that
+  // `area` reaches.
+  template <typename F>
+  void forOwnBands(int worker, const ClipRect& area, F&& f) const;
 
   std::unique_ptr<ThreadPool> pool_;
-  int tilesX_ = 0, tilesY_ = 0;
+  int workers_ = 1;
+  int bands_ = 0;
+  std::vector<int> owner_;  // per band, its worker
   std::vector<std::shared_ptr<QueuedDraw>> draws_;  // shared: a draw may outlive one execute()
   std::vector<QueuedClear> clears_;
   std::vector<Command> commands_;
   std::vector<Vertex> vertices_;
   uint32_t queuedTriangles_ = 0;
-  std::vector<BatchStart> batchStarts_;
-  std::vector<Batch> batches_;
   std::vector<std::vector<uint8_t>> spentCopies_;
 };
 

@@ -110,6 +110,31 @@ struct V {
   }
   static void storePartial16(uint16_t* p, I v, int n) { storeBytes(reinterpret_cast<uint8_t*>(p), pack16(v), 2 * n); }
 
+  // Two short runs as one vector: lanes 0..3 from a, 4..7 from b.
+  static I halves(int32_t a, int32_t b) { return _mm256_setr_epi32(a, a, a, a, b, b, b, b); }
+  static F halvesF(float a, float b) { return _mm256_setr_ps(a, a, a, a, b, b, b, b); }
+  static I halfRamp() { return _mm256_setr_epi32(0, 1, 2, 3, 0, 1, 2, 3); }
+  // na, nb in 1..4: the first na lanes at a and nb at b, touching no other byte.
+  static I loadHalves32(const void* a, int na, const void* b, int nb) {
+    __m128i lo = loadBytes(static_cast<const uint8_t*>(a), 4 * na);
+    __m128i hi = loadBytes(static_cast<const uint8_t*>(b), 4 * nb);
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1);
+  }
+  static void storeHalves32(void* a, int na, void* b, int nb, I v) {
+    storeBytes(static_cast<uint8_t*>(a), _mm256_castsi256_si128(v), 4 * na);
+    storeBytes(static_cast<uint8_t*>(b), _mm256_extracti128_si256(v, 1), 4 * nb);
+  }
+  static I loadHalves16(const uint16_t* a, int na, const uint16_t* b, int nb) {
+    __m128i lo = loadBytes(reinterpret_cast<const uint8_t*>(a), 2 * na);
+    __m128i hi = loadBytes(reinterpret_cast<const uint8_t*>(b), 2 * nb);
+    return _mm256_cvtepu16_epi32(_mm_unpacklo_epi64(lo, hi));
+  }
+  static void storeHalves16(uint16_t* a, int na, uint16_t* b, int nb, I v) {
+    __m128i packed = pack16(v);
+    storeBytes(reinterpret_cast<uint8_t*>(a), packed, 2 * na);
+    storeBytes(reinterpret_cast<uint8_t*>(b), _mm_srli_si128(packed, 8), 2 * nb);
+  }
+
   static constexpr bool kHasWindow = true;
   static I xorI(I a, I b) { return _mm256_xor_si256(a, b); }
   static I mulHigh16(I a, I b) { return _mm256_mulhi_epu16(a, b); }

@@ -271,42 +271,110 @@ RASTER_LANES ChannelPairs sampleFilteredRow(const KernelParams& k, const RowFilt
   return {lerpPairs(left.rb, right.rb, wx2, iwx2), lerpPairs(left.ag, right.ag, wx2, iwx2)};
 }
 
-// Depth test and write for N lanes of one row; returns the lanes that pass.
+// Where a chunk's lanes read and write: n pixels from one place on one row, or
+// (two short spans of neighbouring rows shaded as one chunk) the first half of
+// the lanes on one row and the second half on the next. A lane past n reads and
+// writes nothing: the rest of the row may belong to another thread, or lie past
+// the surface.
+struct RowLanes {
+  uint8_t* colour;
+  uint8_t* depth;
+  int n;
+};
+struct PairLanes {
+  uint8_t* colour[2];
+  uint8_t* depth[2];
+  int n[2];
+};
+
+RASTER_LANES typename V::I loadColour(const RowLanes& m) {
+  return m.n == V::N ? V::load32(m.colour) : V::loadPartial32(m.colour, m.n);
+}
+RASTER_LANES void storeColour(const RowLanes& m, typename V::I v) {
+  if (m.n == V::N) V::store32(m.colour, v);
+  else V::storePartial32(m.colour, v, m.n);
+}
+RASTER_LANES typename V::I loadColour(const PairLanes& m) {
+  return V::loadHalves32(m.colour[0], m.n[0], m.colour[1], m.n[1]);
+}
+RASTER_LANES void storeColour(const PairLanes& m, typename V::I v) {
+  V::storeHalves32(m.colour[0], m.n[0], m.colour[1], m.n[1], v);
+}
+
+// Depth cells: 16-bit ones widened to a lane each, 32-bit ones as they are.
+template <DepthKind DK>
+RASTER_LANES typename V::I loadDepth(const RowLanes& m) {
+  if constexpr (DK == DepthKind::Z16) {
+    const uint16_t* p = reinterpret_cast<const uint16_t*>(m.depth);
+    return m.n == V::N ? V::load16(p) : V::loadPartial16(p, m.n);
+  } else {
+    return m.n == V::N ? V::load32(m.depth) : V::loadPartial32(m.depth, m.n);
+  }
+}
+template <DepthKind DK>
+RASTER_LANES void storeDepth(const RowLanes& m, typename V::I v) {
+  if constexpr (DK == DepthKind::Z16) {
+    uint16_t* p = reinterpret_cast<uint16_t*>(m.depth);
+    if (m.n == V::N) V::store16(p, v);
+    else V::storePartial16(p, v, m.n);
+  } else {
+    if (m.n == V::N) V::store32(m.depth, v);
+    else V::storePartial32(m.depth, v, m.n);
+  }
+}
+template <DepthKind DK>
+RASTER_LANES typename V::I loadDepth(const PairLanes& m) {
+  if constexpr (DK == DepthKind::Z16) {
+    return V::loadHalves16(reinterpret_cast<const uint16_t*>(m.depth[0]), m.n[0],
+                           reinterpret_cast<const uint16_t*>(m.depth[1]), m.n[1]);
+  } else {
+    return V::loadHalves32(m.depth[0], m.n[0], m.depth[1], m.n[1]);
+  }
+}
+template <DepthKind DK>
+RASTER_LANES void storeDepth(const PairLanes& m, typename V::I v) {
+  if constexpr (DK == DepthKind::Z16) {
+    V::storeHalves16(reinterpret_cast<uint16_t*>(m.depth[0]), m.n[0], reinterpret_cast<uint16_t*>(m.depth[1]), m.n[1], v);
+  } else {
+    V::storeHalves32(m.depth[0], m.n[0], m.depth[1], m.n[1], v);
+  }
+}
+
+// Depth test and write for one chunk; returns the lanes that pass.
 // The stored Z of each lane's z, clamped to [0, 1] and rounded.
 RASTER_LANES typename V::I depthValues(const KernelParams& k, typename V::F z) {
   typename V::F zc = V::minF(V::maxF(z, V::zeroF()), V::splatF(1.0f));
   return V::roundToInt(V::mulF(zc, V::splatF(k.depthScale)));
 }
 
-template <DepthKind DK>
-RASTER_LANES typename V::I depthLanes(const KernelParams& k, void* cells, int n, typename V::I value, typename V::I live) {
+template <DepthKind DK, typename Lanes>
+RASTER_LANES typename V::I depthLanes(const KernelParams& k, const Lanes& m, typename V::I value, typename V::I live) {
   using I = typename V::I;
-  I stored, cell;
-  if constexpr (DK == DepthKind::Z16) {
-    cell = n == V::N ? V::load16(static_cast<const uint16_t*>(cells)) : V::loadPartial16(static_cast<const uint16_t*>(cells), n);
-    stored = cell;
-  } else {
-    cell = n == V::N ? V::load32(cells) : V::loadPartial32(cells, n);
-    stored = V::srlVar(V::andI(cell, V::splat(static_cast<int32_t>(k.depthMask))), k.depthShift);
-  }
+  I cell = loadDepth<DK>(m);
+  I stored = cell;
+  if constexpr (DK != DepthKind::Z16) stored = V::srlVar(V::andI(cell, V::splat(static_cast<int32_t>(k.depthMask))), k.depthShift);
   I less = V::gtI(stored, value), greater = V::gtI(value, stored), equal = V::eqI(value, stored);
   I pass = V::orI(V::orI(V::andI(less, V::splat(k.lessMask)), V::andI(greater, V::splat(k.greaterMask))),
                   V::andI(equal, V::splat(k.equalMask)));
   pass = V::andI(pass, live);
   I write = V::andI(pass, V::splat(k.writeMask));
   if constexpr (DK == DepthKind::Z16) {
-    I out = V::select(write, value, cell);
-    if (n == V::N) V::store16(static_cast<uint16_t*>(cells), out);
-    else V::storePartial16(static_cast<uint16_t*>(cells), out, n);
+    storeDepth<DK>(m, V::select(write, value, cell));
   } else {
     I mask = V::splat(static_cast<int32_t>(k.depthMask));
     I placed = V::orI(V::andNot(mask, cell), V::andI(V::sllVar(value, k.depthShift), mask));
-    I out = V::select(write, placed, cell);
-    if (n == V::N) V::store32(cells, out);
-    else V::storePartial32(cells, out, n);
+    storeDepth<DK>(m, V::select(write, placed, cell));
   }
   return pass;
 }
+
+// The planes along the rows of a chunk's lanes: c + dy * fy, per lane (the rows
+// of a paired chunk differ), with the stored Z where z is flat along x.
+struct RowPlanes {
+  typename V::F q, u, v, z;
+  typename V::F colour[4];
+  typename V::I zFlat;
+};
 
 // Perspective: whether u, v divide by the q plane (w is exactly 1 otherwise).
 template <TexelKind K, Filter FL, BlendKind BK, DepthKind DK, bool Perspective>
@@ -314,6 +382,7 @@ void texturedSpansAs(const CompiledDraw& d, const Triangle& t, const Span* spans
   using I = typename V::I;
   using F = typename V::F;
   constexpr int N = V::N;
+  constexpr int half = N / 2;
   const KernelParams& k = d.kernel;
   const I diffuseRb = V::splat(static_cast<int32_t>(t.diffuse & 0x00FF00FFu));
   const I diffuseAg = V::splat(static_cast<int32_t>((t.diffuse >> 8) & 0x00FF00FFu));
@@ -335,100 +404,128 @@ void texturedSpansAs(const CompiledDraw& d, const Triangle& t, const Span* spans
   // z.dx == 0: zRow + 0 * fx is zRow (or a zero of the other sign, which the
   // clamp makes +0 all the same), so a row's stored Z is worked out once.
   const bool flatZ = t.z.dx == 0.0f;
-  // Only the affine bilinear variants filter rows; the others never touch it.
+  // Affine bilinear spans with v constant along x (every screen-aligned quad)
+  // filter the texel rows once per span; the others sample each pixel.
+  const bool filtersRows = FL == Filter::Linear && !Perspective && t.v.dx == 0.0f;
+  // Only the row-filtering variants touch it.
   RowFilter rowFilter;
+
+  // The planes at rows fy (per lane).
+  auto planesAt = [&](F fy) RASTER_LAMBDA {
+    RowPlanes row;
+    row.q = V::addF(V::splatF(t.q.c), V::mulF(V::splatF(t.q.dy), fy));
+    row.u = V::addF(V::splatF(t.u.c), V::mulF(V::splatF(t.u.dy), fy));
+    row.v = V::addF(V::splatF(t.v.c), V::mulF(V::splatF(t.v.dy), fy));
+    row.z = V::addF(V::splatF(t.z.c), V::mulF(V::splatF(t.z.dy), fy));
+    row.zFlat = V::zero();
+    if constexpr (DK != DepthKind::None) {
+      if (flatZ) row.zFlat = depthValues(k, row.z);
+    }
+    // Gouraud colour (a, r, g, b planes), when the colour varies over the triangle.
+    for (int c = 0; c < 4; ++c) {
+      row.colour[c] = gouraud ? V::addF(V::splatF(t.diffusePlane[c].c), V::mulF(V::splatF(t.diffusePlane[c].dy), fy))
+                              : V::zeroF();
+    }
+    return row;
+  };
+
+  // One chunk: lanes at columns fx from the reference pixel, `live` those that
+  // are pixels of the triangle.
+  auto shadeChunk = [&](const RowPlanes& row, F fx, I live, const auto& memory, auto&& sample) RASTER_LAMBDA {
+    if constexpr (DK != DepthKind::None) {
+      I value = flatZ ? row.zFlat : depthValues(k, V::addF(row.z, V::mulF(zDx, fx)));
+      live = depthLanes<DK>(k, memory, value, live);
+    }
+    if (!V::anyLane(live)) return;
+    F u = V::addF(row.u, V::mulF(uDx, fx));
+    F v = V::addF(row.v, V::mulF(vDx, fx));
+    F w = V::splatF(1.0f);
+    if constexpr (Perspective) {
+      w = V::divF(V::splatF(1.0f), V::addF(row.q, V::mulF(qDx, fx)));
+      u = V::mulF(u, w);
+      v = V::mulF(v, w);
+    }
+    ChannelPairs texel = sample(u, v);
+    I colourRb = diffuseRb, colourAg = diffuseAg;
+    // The triangle decides, not the pixel: the branch goes the same way for the
+    // whole triangle.
+    if (gouraud) {
+      I channels[4];
+      for (int c = 0; c < 4; ++c) {
+        F value = V::addF(row.colour[c], V::mulF(colourDx[c], fx));
+        if constexpr (Perspective) value = V::mulF(value, w);
+        channels[c] = V::roundToInt(V::minF(V::maxF(value, V::zeroF()), V::splatF(255.0f)));
+      }
+      colourRb = V::orI(V::slli(channels[1], 16), channels[3]);
+      colourAg = V::orI(V::slli(channels[0], 16), channels[2]);
+    }
+    I rb = texel.rb, ag = texel.ag;
+    if (!white) {
+      rb = mulDiv255Pairs(texel.rb, colourRb);
+      ag = mulDiv255Pairs(texel.ag, colourAg);
+    }
+    I out;
+    I dst = loadColour(memory);
+    if constexpr (BK == BlendKind::Opaque) {
+      out = V::orI(V::orI(rb, V::slli(ag, 8)), targetAlphaOr);
+    } else if constexpr (BK == BlendKind::Add) {
+      out = V::orI(V::addSaturate8(V::orI(rb, V::slli(ag, 8)), dst), targetAlphaOr);
+    } else {
+      I alpha = V::srli(ag, 16);
+      I alpha2 = V::orI(alpha, V::slli(alpha, 16));
+      I inverse2 = V::subI(V::splat(0x00FF00FF), alpha2);
+      ChannelPairs back = splitPairs(dst);
+      I outRb = V::add16(mulDiv255Pairs(rb, alpha2), mulDiv255Pairs(back.rb, inverse2));
+      I outAg = V::add16(mulDiv255Pairs(ag, alpha2), mulDiv255Pairs(back.ag, inverse2));
+      out = V::orI(V::orI(outRb, V::slli(outAg, 8)), targetAlphaOr);
+    }
+    storeColour(memory, V::select(live, out, dst));
+  };
+
+  auto sampleEach = [&](F u, F v) RASTER_LAMBDA { return sampleLanes<K, FL>(k, u, v); };
+  auto colourAt = [&](const Span& span, int32_t x) {
+    return colourSurface.bits + static_cast<intptr_t>(span.y) * colourSurface.pitch + static_cast<intptr_t>(x) * 4;
+  };
+  auto depthAt = [&](const Span& span, int32_t x) -> uint8_t* {
+    if constexpr (DK == DepthKind::None) return nullptr;
+    return depthSurface.bits + static_cast<intptr_t>(span.y) * depthSurface.pitch + static_cast<intptr_t>(x) * depthBytes;
+  };
 
   for (int s = 0; s < count; ++s) {
     const Span& span = spans[s];
+    // Two short spans on neighbouring rows (a small triangle's) share a chunk:
+    // half the lanes each, one pass of the pipeline for both.
+    if (!filtersRows && s + 1 < count && span.x1 - span.x0 <= half && spans[s + 1].x1 - spans[s + 1].x0 <= half &&
+        spans[s + 1].y == span.y + 1) {
+      const Span& next = spans[s + 1];
+      PairLanes memory{{colourAt(span, span.x0), colourAt(next, next.x0)},
+                       {depthAt(span, span.x0), depthAt(next, next.x0)},
+                       {span.x1 - span.x0, next.x1 - next.x0}};
+      I halfLanes = V::halfRamp();
+      I live = V::gtI(V::halves(memory.n[0], memory.n[1]), halfLanes);
+      F fx = V::toFloat(V::addI(V::halves(span.x0 - t.refX, next.x0 - t.refX), halfLanes));
+      F fy = V::halvesF(static_cast<float>(span.y - t.refY), static_cast<float>(next.y - t.refY));
+      shadeChunk(planesAt(fy), fx, live, memory, sampleEach);
+      ++s;
+      continue;
+    }
     float fy = static_cast<float>(span.y - t.refY);
-    F qRow = V::splatF(t.q.c + t.q.dy * fy);
-    float uRowScalar = t.u.c + t.u.dy * fy;
-    F uRow = V::splatF(uRowScalar);
-    float vRowScalar = t.v.c + t.v.dy * fy;
-    F vRow = V::splatF(vRowScalar);
-    float zRowScalar = t.z.c + t.z.dy * fy;
-    F zRow = V::splatF(zRowScalar);
-    I zFlat = V::zero();
-    if constexpr (DK != DepthKind::None) {
-      if (flatZ) zFlat = depthValues(k, zRow);
-    }
-    // Gouraud colour (a, r, g, b planes), when the colour varies over the triangle.
-    F colourRow[4] = {};
-    if (gouraud) {
-      for (int c = 0; c < 4; ++c) colourRow[c] = V::splatF(t.diffusePlane[c].c + t.diffusePlane[c].dy * fy);
-    }
-    uint8_t* targetRow = colourSurface.bits + static_cast<intptr_t>(span.y) * colourSurface.pitch;
-    uint8_t* depthRow = DK == DepthKind::None ? nullptr : depthSurface.bits + static_cast<intptr_t>(span.y) * depthSurface.pitch;
-
+    RowPlanes row = planesAt(V::splatF(fy));
     auto shadeSpan = [&](auto&& sample) RASTER_LAMBDA {
       for (int32_t x = span.x0; x < span.x1; x += N) {
-        int n = span.x1 - x < N ? span.x1 - x : N;
-        // A partial chunk reads and writes only its own pixels: the rest of the
-        // row may belong to another tile's thread, or lie past the surface.
-        uint8_t* colourAt = targetRow + static_cast<intptr_t>(x) * 4;
-        uint8_t* depthAt = depthRow == nullptr ? nullptr : depthRow + static_cast<intptr_t>(x) * depthBytes;
-
-        I live = V::gtI(V::splat(n), lanes);
+        RowLanes memory{colourAt(span, x), depthAt(span, x), span.x1 - x < N ? span.x1 - x : N};
+        I live = V::gtI(V::splat(memory.n), lanes);
         F fx = V::toFloat(V::addI(V::splat(x - t.refX), lanes));
-        if constexpr (DK != DepthKind::None) {
-          I value = flatZ ? zFlat : depthValues(k, V::addF(zRow, V::mulF(zDx, fx)));
-          live = depthLanes<DK>(k, depthAt, n, value, live);
-        }
-        if (V::anyLane(live)) {
-          F u = V::addF(uRow, V::mulF(uDx, fx));
-          F v = V::addF(vRow, V::mulF(vDx, fx));
-          F w = V::splatF(1.0f);
-          if constexpr (Perspective) {
-            w = V::divF(V::splatF(1.0f), V::addF(qRow, V::mulF(qDx, fx)));
-            u = V::mulF(u, w);
-            v = V::mulF(v, w);
-          }
-          ChannelPairs texel = sample(u, v);
-          I colourRb = diffuseRb, colourAg = diffuseAg;
-          // The triangle decides, not the pixel: the branch goes the same way
-          // for the whole triangle.
-          if (gouraud) {
-            I channels[4];
-            for (int c = 0; c < 4; ++c) {
-              F value = V::addF(colourRow[c], V::mulF(colourDx[c], fx));
-              if constexpr (Perspective) value = V::mulF(value, w);
-              channels[c] = V::roundToInt(V::minF(V::maxF(value, V::zeroF()), V::splatF(255.0f)));
-            }
-            colourRb = V::orI(V::slli(channels[1], 16), channels[3]);
-            colourAg = V::orI(V::slli(channels[0], 16), channels[2]);
-          }
-          I rb = texel.rb, ag = texel.ag;
-          if (!white) {
-            rb = mulDiv255Pairs(texel.rb, colourRb);
-            ag = mulDiv255Pairs(texel.ag, colourAg);
-          }
-          I out;
-          I dst = n == N ? V::load32(colourAt) : V::loadPartial32(colourAt, n);
-          if constexpr (BK == BlendKind::Opaque) {
-            out = V::orI(V::orI(rb, V::slli(ag, 8)), targetAlphaOr);
-          } else if constexpr (BK == BlendKind::Add) {
-            out = V::orI(V::addSaturate8(V::orI(rb, V::slli(ag, 8)), dst), targetAlphaOr);
-          } else {
-            I alpha = V::srli(ag, 16);
-            I alpha2 = V::orI(alpha, V::slli(alpha, 16));
-            I inverse2 = V::subI(V::splat(0x00FF00FF), alpha2);
-            ChannelPairs back = splitPairs(dst);
-            I outRb = V::add16(mulDiv255Pairs(rb, alpha2), mulDiv255Pairs(back.rb, inverse2));
-            I outAg = V::add16(mulDiv255Pairs(ag, alpha2), mulDiv255Pairs(back.ag, inverse2));
-            out = V::orI(V::orI(outRb, V::slli(outAg, 8)), targetAlphaOr);
-          }
-          out = V::select(live, out, dst);
-          if (n == N) V::store32(colourAt, out);
-          else V::storePartial32(colourAt, out, n);
-        }
+        shadeChunk(row, fx, live, memory, sample);
       }
     };
-
     if constexpr (FL == Filter::Linear && !Perspective) {
-      if (t.v.dx == 0.0f && spanColumns(k, t, span, uRowScalar, rowFilter)) {
+      float uRow = t.u.c + t.u.dy * fy;
+      if (filtersRows && spanColumns(k, t, span, uRow, rowFilter)) {
         // v is vRow at every pixel (vRow + 0 * fx), so the rows and their weight
         // are the span's.
-        int32_t sv = floorToInt(clampTexelCoord(vRowScalar * k.texScaleV - kBilinearBias));
+        float vRow = t.v.c + t.v.dy * fy;
+        int32_t sv = floorToInt(clampTexelCoord(vRow * k.texScaleV - kBilinearBias));
         int32_t yi = sv >> 8;
         auto address = [&](int32_t i) {
           int32_t m = i & k.wrapMaskV;
@@ -439,7 +536,7 @@ void texturedSpansAs(const CompiledDraw& d, const Triangle& t, const Span* spans
         continue;
       }
     }
-    shadeSpan([&](F u, F v) RASTER_LAMBDA { return sampleLanes<K, FL>(k, u, v); });
+    shadeSpan(sampleEach);
   }
 }
 

@@ -94,6 +94,30 @@ struct V {
   }
   static void storePartial16(uint16_t* p, I v, int n) { storeBytes(reinterpret_cast<uint8_t*>(p), pack16(v), 2 * n); }
 
+  // Two short runs as one vector: lanes 0..1 from a, 2..3 from b.
+  static I halves(int32_t a, int32_t b) { return _mm_setr_epi32(a, a, b, b); }
+  static F halvesF(float a, float b) { return _mm_setr_ps(a, a, b, b); }
+  static I halfRamp() { return _mm_setr_epi32(0, 1, 0, 1); }
+  // na, nb in 1..2: the first na lanes at a and nb at b, touching no other byte.
+  static I loadHalves32(const void* a, int na, const void* b, int nb) {
+    return _mm_unpacklo_epi64(loadBytes(static_cast<const uint8_t*>(a), 4 * na),
+                              loadBytes(static_cast<const uint8_t*>(b), 4 * nb));
+  }
+  static void storeHalves32(void* a, int na, void* b, int nb, I v) {
+    storeBytes(static_cast<uint8_t*>(a), v, 4 * na);
+    storeBytes(static_cast<uint8_t*>(b), _mm_unpackhi_epi64(v, v), 4 * nb);
+  }
+  static I loadHalves16(const uint16_t* a, int na, const uint16_t* b, int nb) {
+    I both = _mm_unpacklo_epi32(loadBytes(reinterpret_cast<const uint8_t*>(a), 2 * na),
+                                loadBytes(reinterpret_cast<const uint8_t*>(b), 2 * nb));
+    return _mm_unpacklo_epi16(both, zero());
+  }
+  static void storeHalves16(uint16_t* a, int na, uint16_t* b, int nb, I v) {
+    I packed = pack16(v);
+    storeBytes(reinterpret_cast<uint8_t*>(a), packed, 2 * na);
+    storeBytes(reinterpret_cast<uint8_t*>(b), _mm_srli_si128(packed, 4), 2 * nb);
+  }
+
   // No variable permute before SSSE3/AVX2: texels always come from scalar loads.
   static constexpr bool kHasWindow = false;
   static I xorI(I a, I b) { return _mm_xor_si128(a, b); }

@@ -1,5 +1,5 @@
 // Clearing colour, depth and stencil in rectangles cut to the draw target's clip
-// rectangle (and, for the tiled path, to one tile).
+// rectangle (and, for the tiled path, to one band of rows).
 #pragma once
 
 #include <cstdint>

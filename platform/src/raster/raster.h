@@ -131,7 +131,7 @@ struct Draw {
 };
 
 // How the device draws: the plain per-pixel oracle, the fast path on the calling
-// thread, or the fast path binned into tiles on every core.
+// thread, or the fast path binned into bands of rows, a share of them on each core.
 enum class Mode : uint8_t { Reference, Fast, FastParallel };
 
 // The instruction sets the fast path may use. The default is the best the

@@ -340,13 +340,13 @@ RASTER_LANES void storeDepth(const PairLanes& m, typename V::I v) {
   }
 }
 
-// Depth test and write for one chunk; returns the lanes that pass.
 // The stored Z of each lane's z, clamped to [0, 1] and rounded.
 RASTER_LANES typename V::I depthValues(const KernelParams& k, typename V::F z) {
   typename V::F zc = V::minF(V::maxF(z, V::zeroF()), V::splatF(1.0f));
   return V::roundToInt(V::mulF(zc, V::splatF(k.depthScale)));
 }
 
+// Depth test and write for one chunk; returns the lanes that pass.
 template <DepthKind DK, typename Lanes>
 RASTER_LANES typename V::I depthLanes(const KernelParams& k, const Lanes& m, typename V::I value, typename V::I live) {
   using I = typename V::I;

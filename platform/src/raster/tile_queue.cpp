@@ -126,6 +126,7 @@ void TileQueue::forOwnBands(int worker, const ClipRect& area, F&& f) const {
 }
 
 void TileQueue::drawOwnBands(int worker) {
+  if (worker >= bands_) return;  // more cores than bands: this one owns none
   const float bottom = static_cast<float>(bands_ << kBandShift) - 1.0f;
   // Whether the triangle may reach one of this worker's bands, from its
   // vertices alone: a pixel more above and below covers snapping. A coordinate

@@ -69,6 +69,7 @@ class TileQueue {
     Primitive primitive;
     bool oddStart;
   };
+
   void useBands(const Surface& colour);
   // Hands snapshot buffers no draw needs any more to spentCopies() (a few at most).
   void keepSpent(std::vector<std::vector<uint8_t>>& copies);

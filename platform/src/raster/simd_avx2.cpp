@@ -2,6 +2,7 @@
 // this file is compiled for AVX2 (by the pragma below, after every include, so
 // that no inline function shared with the rest of the program gets AVX2 code);
 // it runs only where the processor reports AVX2.
+#include "simd_bytes.h"
 #include "vector_kernels.h"
 
 #if defined(__x86_64__) || defined(_M_X64)
@@ -65,24 +66,6 @@ struct V {
   static I load16(const uint16_t* p) { return _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))); }
   static void store16(uint16_t* p, I v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), pack16(v)); }
 
-  // The first `count` bytes (0..16) at p, the rest zero; touches no other byte.
-  static __m128i loadBytes(const uint8_t* p, int count) {
-    if (count >= 16) return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    if (count > 8) {
-      return _mm_set_epi64x(static_cast<long long>(loadFirstBytes(p + 8, count - 8)), static_cast<long long>(load64(p)));
-    }
-    return _mm_cvtsi64_si128(static_cast<long long>(loadFirstBytes(p, count)));
-  }
-  static void storeBytes(uint8_t* p, __m128i v, int count) {
-    if (count >= 16) {
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
-    } else if (count > 8) {
-      store64(p, static_cast<uint64_t>(_mm_cvtsi128_si64(v)));
-      storeFirstBytes(p + 8, static_cast<uint64_t>(_mm_extract_epi64(v, 1)), count - 8);
-    } else {
-      storeFirstBytes(p, static_cast<uint64_t>(_mm_cvtsi128_si64(v)), count);
-    }
-  }
   static __m128i pack16(I v) { return _mm_packus_epi32(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1)); }
 
   // The first n lanes only (n < N), touching no other byte. Built in registers

@@ -1,5 +1,6 @@
 // The vector kernels on SSE2, four pixels at a time: the x86-64 baseline, so
 // always available there. Gathers are scalar loads.
+#include "simd_bytes.h"
 #include "vector_kernels.h"
 
 #if defined(__x86_64__) || defined(_M_X64)
@@ -61,24 +62,6 @@ struct V {
   // No unsigned 32-to-16 pack before SSE4.1: pack16 biases into signed range and back.
   static void store16(uint16_t* p, I v) { _mm_storel_epi64(reinterpret_cast<__m128i*>(p), pack16(v)); }
 
-  // The first `count` bytes (0..16) at p, the rest zero; touches no other byte.
-  static I loadBytes(const uint8_t* p, int count) {
-    if (count >= 16) return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    if (count > 8) {
-      return _mm_set_epi64x(static_cast<long long>(loadFirstBytes(p + 8, count - 8)), static_cast<long long>(load64(p)));
-    }
-    return _mm_cvtsi64_si128(static_cast<long long>(loadFirstBytes(p, count)));
-  }
-  static void storeBytes(uint8_t* p, I v, int count) {
-    if (count >= 16) {
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
-    } else if (count > 8) {
-      store64(p, static_cast<uint64_t>(_mm_cvtsi128_si64(v)));
-      storeFirstBytes(p + 8, static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(v, v))), count - 8);
-    } else {
-      storeFirstBytes(p, static_cast<uint64_t>(_mm_cvtsi128_si64(v)), count);
-    }
-  }
   static I pack16(I v) {
     I bias = _mm_set1_epi32(0x8000);
     I packed = _mm_packs_epi32(_mm_sub_epi32(v, bias), _mm_sub_epi32(v, bias));

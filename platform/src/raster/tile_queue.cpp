@@ -54,12 +54,9 @@ void TileQueue::gatherRun(const Draw& draw, Primitive primitive, uint32_t first,
       vertices_.insert(vertices_.end(), draw.vertices + from, draw.vertices + to);
       return;
     }
-    size_t at = vertices_.size();
-    vertices_.resize(at + (to - from));
-    Vertex* out = vertices_.data() + at;
     for (uint32_t k = from; k < to; ++k) {
       uint32_t i = draw.indices[k];
-      *out++ = i < draw.vertexCount ? draw.vertices[i] : kMissingVertex;
+      vertices_.push_back(i < draw.vertexCount ? draw.vertices[i] : kMissingVertex);
     }
   };
   if (primitive == Primitive::TriangleFan) {

@@ -11,8 +11,7 @@
 // Matrices
 // ---------------------------------------------------------------------------
 
-void D3DTMatSetIdentity(D3DTMatrix* m)
-{
+void D3DTMatSetIdentity(D3DTMatrix* m) {
   memset(m->m, 0, sizeof(m->m));
   m->m[0] = 1.0f;
   m->m[5] = 1.0f;
@@ -20,8 +19,7 @@ void D3DTMatSetIdentity(D3DTMatrix* m)
   m->m[15] = 1.0f;
 }
 
-void D3DTMatMultiply(D3DTMatrix* out, const D3DTMatrix* a, const D3DTMatrix* b)
-{
+void D3DTMatMultiply(D3DTMatrix* out, const D3DTMatrix* a, const D3DTMatrix* b) {
   // Built aside so that out may alias either operand.
   D3DTMatrix product;
   for (int r = 0; r < 4; r++) {
@@ -33,15 +31,13 @@ void D3DTMatMultiply(D3DTMatrix* out, const D3DTMatrix* a, const D3DTMatrix* b)
   *out = product;
 }
 
-void D3DTMatTranslate(D3DTMatrix* m, float x, float y, float z)
-{
+void D3DTMatTranslate(D3DTMatrix* m, float x, float y, float z) {
   m->m[12] += x;
   m->m[13] += y;
   m->m[14] += z;
 }
 
-static void MatSetRotation(D3DTMatrix* m, int axisA, int axisB, float angle)
-{
+static void MatSetRotation(D3DTMatrix* m, int axisA, int axisB, float angle) {
   // The rotation in the plane of axes a and b: (a,a) = (b,b) = cos, (a,b) = sin,
   // (b,a) = -sin. Rx uses (1,2), Ry (2,0), Rz (0,1).
   float c = cosf(angle);
@@ -53,8 +49,7 @@ static void MatSetRotation(D3DTMatrix* m, int axisA, int axisB, float angle)
   m->m[4 * axisB + axisB] = c;
 }
 
-void D3DTMatRotateXYZ(D3DTMatrix* m, float ax, float ay, float az)
-{
+void D3DTMatRotateXYZ(D3DTMatrix* m, float ax, float ay, float az) {
   // Three full products, zero angles included, so results match bit for bit
   // whatever the angles are.
   D3DTMatrix rotation;
@@ -69,8 +64,7 @@ void D3DTMatRotateXYZ(D3DTMatrix* m, float ax, float ay, float az)
 // The determinant of the upper-left 3x3 block, with the sums of its positive and
 // negative products kept apart so that cancellation can be judged against the
 // size of the terms.
-static double MatDeterminant3(const float* m, double* positive, double* negative)
-{
+static double MatDeterminant3(const float* m, double* positive, double* negative) {
   const double products[6] = {
       +(double)m[0] * m[5] * m[10], +(double)m[1] * m[6] * m[8],  +(double)m[2] * m[4] * m[9],
       -(double)m[2] * m[5] * m[8],  -(double)m[1] * m[4] * m[10], -(double)m[0] * m[6] * m[9],
@@ -87,8 +81,7 @@ static double MatDeterminant3(const float* m, double* positive, double* negative
   return *positive + *negative;
 }
 
-void D3DTMatInvert(D3DTMatrix* matrix)
-{
+void D3DTMatInvert(D3DTMatrix* matrix) {
   const float* m = matrix->m;
   double positive;
   double negative;
@@ -120,9 +113,8 @@ void D3DTMatInvert(D3DTMatrix* matrix)
   *matrix = inverse;
 }
 
-void D3DTMatCameraView(D3DTMatrix* out, const D3DTVector* eye, const D3DTVector* target,
-                       const D3DTVector* up, float roll)
-{
+void D3DTMatCameraView(D3DTMatrix* out, const D3DTVector* eye, const D3DTVector* target, const D3DTVector* up,
+                       float roll) {
   static const D3DTVector defaultUp = {0.0f, 1.0f, 0.0f};
   D3DTMatSetIdentity(out);
 
@@ -166,20 +158,14 @@ void D3DTMatCameraView(D3DTMatrix* out, const D3DTVector* eye, const D3DTVector*
 // Vectors
 // ---------------------------------------------------------------------------
 
-float D3DTVecDot(const D3DTVector* a, const D3DTVector* b)
-{
-  return a->x * b->x + a->y * b->y + a->z * b->z;
-}
+float D3DTVecDot(const D3DTVector* a, const D3DTVector* b) { return a->x * b->x + a->y * b->y + a->z * b->z; }
 
-void D3DTVecCross(D3DTVector* out, const D3DTVector* a, const D3DTVector* b)
-{
-  D3DTVector cross = {a->y * b->z - a->z * b->y, a->z * b->x - a->x * b->z,
-                      a->x * b->y - a->y * b->x};
+void D3DTVecCross(D3DTVector* out, const D3DTVector* a, const D3DTVector* b) {
+  D3DTVector cross = {a->y * b->z - a->z * b->y, a->z * b->x - a->x * b->z, a->x * b->y - a->y * b->x};
   *out = cross;
 }
 
-void D3DTVecNormalize(D3DTVector* v)
-{
+void D3DTVecNormalize(D3DTVector* v) {
   float lengthSquared = v->x * v->x + v->y * v->y + v->z * v->z;
   if (lengthSquared == 0.0f) {
     return;
@@ -196,8 +182,7 @@ void D3DTVecNormalize(D3DTVector* v)
 
 // Vertex buffers come from Lock calls that can fail; a null array is refused
 // with a line rather than dereferenced.
-static int VertsArgumentsGiven(const char* operation, bool allGiven)
-{
+static int VertsArgumentsGiven(const char* operation, bool allGiven) {
   if (allGiven) {
     return 1;
   }
@@ -208,17 +193,15 @@ static int VertsArgumentsGiven(const char* operation, bool allGiven)
 }
 
 // World * camera view: model space straight to view space.
-static void WorldToView(D3DTMatrix* out, const D3DTMatrix* world, const D3DTVector* eye,
-                        const D3DTVector* target, float roll)
-{
+static void WorldToView(D3DTMatrix* out, const D3DTMatrix* world, const D3DTVector* eye, const D3DTVector* target,
+                        float roll) {
   D3DTMatrix view;
   D3DTMatCameraView(&view, eye, target, nullptr, roll);
   D3DTMatMultiply(out, world, &view);
 }
 
 // The perspective matrix divided through by near, so that w is 1 on the near plane.
-static void SetPerspective(D3DTMatrix* p, float nearPlane, float farPlane, float fovX, float fovY)
-{
+static void SetPerspective(D3DTMatrix* p, float nearPlane, float farPlane, float fovX, float fovY) {
   memset(p->m, 0, sizeof(p->m));
   p->m[0] = 1.0f / (nearPlane * tanf(fovX / 2.0f));
   p->m[5] = 1.0f / (nearPlane * tanf(fovY / 2.0f));
@@ -227,16 +210,13 @@ static void SetPerspective(D3DTMatrix* p, float nearPlane, float farPlane, float
   p->m[14] = -farPlane / (farPlane - nearPlane);
 }
 
-void D3DTVertsTransformProject(const D3DTMatrix* world, int count, const D3DTVector* positions,
-                               TLVertex* out, int width, int height, const D3DTVector* eye,
-                               const D3DTVector* target, float roll, float nearPlane,
-                               float farPlane, float fovX, float fovY)
-{
+void D3DTVertsTransformProject(const D3DTMatrix* world, int count, const D3DTVector* positions, TLVertex* out,
+                               int width, int height, const D3DTVector* eye, const D3DTVector* target, float roll,
+                               float nearPlane, float farPlane, float fovX, float fovY) {
   if (count <= 0) {
     return;
   }
-  if (!VertsArgumentsGiven("D3DTVertsTransformProject",
-                           world && positions && out && eye && target)) {
+  if (!VertsArgumentsGiven("D3DTVertsTransformProject", world && positions && out && eye && target)) {
     return;
   }
   D3DTMatrix c;
@@ -272,9 +252,8 @@ void D3DTVertsTransformProject(const D3DTMatrix* world, int count, const D3DTVec
   }
 }
 
-void D3DTVertsEnvMap(const D3DTMatrix* world, int count, const D3DTVector* normals,
-                     TLVertex* out, const D3DTVector* eye, const D3DTVector* target, float roll)
-{
+void D3DTVertsEnvMap(const D3DTMatrix* world, int count, const D3DTVector* normals, TLVertex* out,
+                     const D3DTVector* eye, const D3DTVector* target, float roll) {
   if (count <= 0) {
     return;
   }
@@ -300,8 +279,7 @@ void D3DTVertsEnvMap(const D3DTMatrix* world, int count, const D3DTVector* norma
 
 // The direction toward the light in the model's own space, so that the normals
 // can be used untransformed.
-static void LightInModelSpace(D3DTVector* out, const D3DTMatrix* world, const D3DTVector* light)
-{
+static void LightInModelSpace(D3DTVector* out, const D3DTMatrix* world, const D3DTVector* light) {
   D3DTMatrix inverse = *world;
   D3DTMatInvert(&inverse);
   const float* i = inverse.m;
@@ -313,8 +291,7 @@ static void LightInModelSpace(D3DTVector* out, const D3DTMatrix* world, const D3
 
 // The light's share, 0..1. Normals a hair longer than unit, or not numbers at
 // all, must not push a channel past its own value into its neighbour.
-static float LightShare(const D3DTVector* normal, const D3DTVector* toLight)
-{
+static float LightShare(const D3DTVector* normal, const D3DTVector* toLight) {
   float d = D3DTVecDot(normal, toLight);
   if (!(d > 0.0f)) {
     return 0.0f;
@@ -322,9 +299,8 @@ static float LightShare(const D3DTVector* normal, const D3DTVector* toLight)
   return d > 1.0f ? 1.0f : d;
 }
 
-void D3DTVertsLight(const D3DTMatrix* world, int count, const D3DTVector* normals,
-                    TLVertex* out, const D3DTVector* lightDirection, uint32_t colour)
-{
+void D3DTVertsLight(const D3DTMatrix* world, int count, const D3DTVector* normals, TLVertex* out,
+                    const D3DTVector* lightDirection, uint32_t colour) {
   if (count <= 0) {
     return;
   }

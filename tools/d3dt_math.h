@@ -50,8 +50,8 @@ void D3DTMatRotateXYZ(D3DTMatrix* m, float ax, float ay, float az);
 void D3DTMatInvert(D3DTMatrix* m);
 // Left-handed view of a camera at eye looking at target; up may be null for
 // (0, 1, 0); roll turns the camera about its view direction.
-void D3DTMatCameraView(D3DTMatrix* out, const D3DTVector* eye, const D3DTVector* target,
-                       const D3DTVector* up, float roll);
+void D3DTMatCameraView(D3DTMatrix* out, const D3DTVector* eye, const D3DTVector* target, const D3DTVector* up,
+                       float roll);
 
 // ---- vectors ----
 float D3DTVecDot(const D3DTVector* a, const D3DTVector* b);
@@ -63,14 +63,13 @@ void D3DTVecNormalize(D3DTVector* v);
 // ---- vertex pipeline ----
 // Writes x, y, z and rhw of out[0..count-1]. fovY 0 derives it from fovX and the
 // aspect ratio. Points nearer than the near plane are projected with w = 1.
-void D3DTVertsTransformProject(const D3DTMatrix* world, int count, const D3DTVector* positions,
-                               TLVertex* out, int width, int height, const D3DTVector* eye,
-                               const D3DTVector* target, float roll, float nearPlane,
-                               float farPlane, float fovX, float fovY);
+void D3DTVertsTransformProject(const D3DTMatrix* world, int count, const D3DTVector* positions, TLVertex* out,
+                               int width, int height, const D3DTVector* eye, const D3DTVector* target, float roll,
+                               float nearPlane, float farPlane, float fovX, float fovY);
 // Writes tu and tv of out[0..count-1] from the view-space direction of each normal.
-void D3DTVertsEnvMap(const D3DTMatrix* world, int count, const D3DTVector* normals,
-                     TLVertex* out, const D3DTVector* eye, const D3DTVector* target, float roll);
+void D3DTVertsEnvMap(const D3DTMatrix* world, int count, const D3DTVector* normals, TLVertex* out,
+                     const D3DTVector* eye, const D3DTVector* target, float roll);
 // Writes diffuse of out[0..count-1]: colour scaled by the cosine to one directional
 // light travelling along lightDirection (world space); alpha passes through.
-void D3DTVertsLight(const D3DTMatrix* world, int count, const D3DTVector* normals,
-                    TLVertex* out, const D3DTVector* lightDirection, uint32_t colour);
+void D3DTVertsLight(const D3DTMatrix* world, int count, const D3DTVector* normals, TLVertex* out,
+                    const D3DTVector* lightDirection, uint32_t colour);

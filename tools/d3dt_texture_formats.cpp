@@ -20,16 +20,11 @@ struct FourCCFormat {
 
 // The only FourCC codes recorded; every other one is skipped without a word.
 static const FourCCFormat kFourCCFormats[] = {
-    {MAKEFOURCC('D', 'X', 'T', '1'), 0,
-     "Enumerated texture Format : FOURCC DXT1 compressed format\n"},
-    {MAKEFOURCC('D', 'X', 'T', '2'), 0,
-     "Enumerated texture Format : FOURCC DXT2 compressed format\n"},
-    {MAKEFOURCC('D', 'X', 'T', '3'), 0,
-     "Enumerated texture Format : FOURCC DXT3 compressed format\n"},
-    {MAKEFOURCC('D', 'X', 'T', '4'), 0,
-     "Enumerated texture Format : FOURCC DXT4 compressed format\n"},
-    {MAKEFOURCC('D', 'X', 'T', '5'), 0,
-     "Enumerated texture Format : FOURCC DXT5 compressed format\n"},
+    {MAKEFOURCC('D', 'X', 'T', '1'), 0, "Enumerated texture Format : FOURCC DXT1 compressed format\n"},
+    {MAKEFOURCC('D', 'X', 'T', '2'), 0, "Enumerated texture Format : FOURCC DXT2 compressed format\n"},
+    {MAKEFOURCC('D', 'X', 'T', '3'), 0, "Enumerated texture Format : FOURCC DXT3 compressed format\n"},
+    {MAKEFOURCC('D', 'X', 'T', '4'), 0, "Enumerated texture Format : FOURCC DXT4 compressed format\n"},
+    {MAKEFOURCC('D', 'X', 'T', '5'), 0, "Enumerated texture Format : FOURCC DXT5 compressed format\n"},
     {MAKEFOURCC('Y', 'U', 'Y', '2'), 1, "Enumerated texture Format : FOURCC YUY2 YUV format\n"},
     {MAKEFOURCC('U', 'Y', 'V', 'Y'), 1, "Enumerated texture Format : FOURCC UYVY YUV format\n"},
 };
@@ -40,8 +35,7 @@ static const char kMaximumReached[] = "Maximum number of texture formats reached
 // Pixel-format description
 // ---------------------------------------------------------------------------
 
-static int CountSetBits(DWORD mask)
-{
+static int CountSetBits(DWORD mask) {
   int count = 0;
   for (; mask != 0; mask &= mask - 1) {
     count++;
@@ -49,8 +43,7 @@ static int CountSetBits(DWORD mask)
   return count;
 }
 
-static int LowestSetBit(DWORD mask)
-{
+static int LowestSetBit(DWORD mask) {
   if (mask == 0) {
     return 0;
   }
@@ -62,8 +55,7 @@ static int LowestSetBit(DWORD mask)
   return shift;
 }
 
-static void StoreMaskInfo(DWORD mask, int* bits, int* shift, int* loss)
-{
+static void StoreMaskInfo(DWORD mask, int* bits, int* shift, int* loss) {
   int count = CountSetBits(mask);
   if (bits) {
     *bits = count;
@@ -76,11 +68,9 @@ static void StoreMaskInfo(DWORD mask, int* bits, int* shift, int* loss)
   }
 }
 
-void GetPixelFormatInfo(const DDPIXELFORMAT* pixelFormat, int* redBits, int* greenBits,
-                        int* blueBits, int* alphaBits, int* redShift, int* greenShift,
-                        int* blueShift, int* alphaShift, int* redLoss, int* greenLoss,
-                        int* blueLoss, int* alphaLoss)
-{
+void GetPixelFormatInfo(const DDPIXELFORMAT* pixelFormat, int* redBits, int* greenBits, int* blueBits, int* alphaBits,
+                        int* redShift, int* greenShift, int* blueShift, int* alphaShift, int* redLoss, int* greenLoss,
+                        int* blueLoss, int* alphaLoss) {
   if (!pixelFormat) {
     OutputDebugStringA("GetPixelFormatInfo : PixelFormat pointer is NULL\n");
     return;
@@ -108,8 +98,7 @@ void GetPixelFormatInfo(const DDPIXELFORMAT* pixelFormat, int* redBits, int* gre
 // Listing
 // ---------------------------------------------------------------------------
 
-static const FourCCFormat* FindFourCCFormat(DWORD code)
-{
+static const FourCCFormat* FindFourCCFormat(DWORD code) {
   for (const FourCCFormat& format : kFourCCFormats) {
     if (format.code == code) {
       return &format;
@@ -118,9 +107,7 @@ static const FourCCFormat* FindFourCCFormat(DWORD code)
   return nullptr;
 }
 
-static void DescribeFormat(D3DTTextureFormat* entry, const DDPIXELFORMAT* pixelFormat,
-                           const FourCCFormat* fourCC)
-{
+static void DescribeFormat(D3DTTextureFormat* entry, const DDPIXELFORMAT* pixelFormat, const FourCCFormat* fourCC) {
   const DWORD flags = pixelFormat->dwFlags;
   memset(entry, 0, sizeof(*entry));
   entry->pixelFormat = *pixelFormat;
@@ -134,8 +121,8 @@ static void DescribeFormat(D3DTTextureFormat* entry, const DDPIXELFORMAT* pixelF
     entry->palettised4Bit = 1;
   } else {
     int red, green, blue, alpha;
-    GetPixelFormatInfo(pixelFormat, &red, &green, &blue, &alpha, nullptr, nullptr, nullptr,
-                       nullptr, nullptr, nullptr, nullptr, nullptr);
+    GetPixelFormatInfo(pixelFormat, &red, &green, &blue, &alpha, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                       nullptr, nullptr);
     entry->redBits = (BYTE)red;
     entry->greenBits = (BYTE)green;
     entry->blueBits = (BYTE)blue;
@@ -144,8 +131,7 @@ static void DescribeFormat(D3DTTextureFormat* entry, const DDPIXELFORMAT* pixelF
   entry->used = 1;
 }
 
-static void WriteFormatLine(const D3DTTextureFormat* entry, const FourCCFormat* fourCC)
-{
+static void WriteFormatLine(const D3DTTextureFormat* entry, const FourCCFormat* fourCC) {
   const DWORD flags = entry->pixelFormat.dwFlags;
   const int r = entry->redBits;
   const int g = entry->greenBits;
@@ -174,8 +160,7 @@ static void WriteFormatLine(const D3DTTextureFormat* entry, const FourCCFormat* 
   OutputDebugStringA(line);
 }
 
-HRESULT CALLBACK D3DTTextureFormatCallback(LPDDPIXELFORMAT pixelFormat, LPVOID context)
-{
+HRESULT CALLBACK D3DTTextureFormatCallback(LPDDPIXELFORMAT pixelFormat, LPVOID context) {
   if (!pixelFormat) {
     return D3DENUMRET_OK;
   }
@@ -210,8 +195,7 @@ HRESULT CALLBACK D3DTTextureFormatCallback(LPDDPIXELFORMAT pixelFormat, LPVOID c
   return D3DENUMRET_OK;
 }
 
-int D3DTTextureListFormats(LPDIRECT3DDEVICE7 device)
-{
+int D3DTTextureListFormats(LPDIRECT3DDEVICE7 device) {
   memset(d3dtTextureFormats.format, 0, sizeof(d3dtTextureFormats.format));
   d3dtTextureFormats.count = 0;
   if (!device || FAILED(device->EnumTextureFormats(D3DTTextureFormatCallback, nullptr))) {
@@ -226,16 +210,14 @@ int D3DTTextureListFormats(LPDIRECT3DDEVICE7 device)
 // Choice
 // ---------------------------------------------------------------------------
 
-static int OpaqueDepth(const D3DTTextureFormat* entry)
-{
+static int OpaqueDepth(const D3DTTextureFormat* entry) {
   if (!(entry->pixelFormat.dwFlags & DDPF_RGB) || entry->alphaBits != 0) {
     return -1;
   }
   return entry->redBits + entry->greenBits + entry->blueBits;
 }
 
-DDPIXELFORMAT* D3DTTextureBestOpaqueFormat(int limitTo16Bits)
-{
+DDPIXELFORMAT* D3DTTextureBestOpaqueFormat(int limitTo16Bits) {
   if (d3dtTextureFormats.count < 0) {
     OutputDebugStringA(
         "D3DTTextureBestOpaqueFormat : Texture formats have not been enumerated yet.\n"

@@ -45,9 +45,8 @@ DDPIXELFORMAT* D3DTTextureBestOpaqueFormat(int limitTo16Bits);
 // Describes the masks of a pixel format; fills every output that is not null.
 // Shifts are the lowest set bit (0 for an empty mask), losses 8 minus the bit
 // count; alpha is all 0 unless the format has DDPF_ALPHAPIXELS.
-void GetPixelFormatInfo(const DDPIXELFORMAT* pixelFormat, int* redBits, int* greenBits,
-                        int* blueBits, int* alphaBits, int* redShift, int* greenShift,
-                        int* blueShift, int* alphaShift, int* redLoss, int* greenLoss,
+void GetPixelFormatInfo(const DDPIXELFORMAT* pixelFormat, int* redBits, int* greenBits, int* blueBits, int* alphaBits,
+                        int* redShift, int* greenShift, int* blueShift, int* alphaShift, int* redLoss, int* greenLoss,
                         int* blueLoss, int* alphaLoss);
 
 // The enumeration callback of D3DTTextureListFormats; never stops the enumeration.

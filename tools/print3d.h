@@ -17,16 +17,14 @@
 
 // ---- Set-up and text (text drawing) ----
 
-int D3DTPrint3DSetTextures(LPDIRECT3DDEVICE7 device, LPDIRECTDRAW7 directDraw, DWORD width,
-                           DWORD height);
+int D3DTPrint3DSetTextures(LPDIRECT3DDEVICE7 device, LPDIRECTDRAW7 directDraw, DWORD width, DWORD height);
 void D3DTPrint3DReleaseTextures();
 
 // Prints one formatted string at (x, y), percent of the target.
 void D3DTPrint3DText(float x, float y, float size, DWORD colour, const char* format, ...);
 
 // Draws `text` at (x, y) in virtual units, clipped to `window` unless it is 0.
-void D3DTPrint3DRenderText(DWORD window, float z, float x, float y, float size, DWORD colour,
-                           const char* text);
+void D3DTPrint3DRenderText(DWORD window, float z, float x, float y, float size, DWORD colour, const char* text);
 
 // The width of `text` in virtual units.
 float D3DTPrint3DTextWidth(float size, const char* text);
@@ -53,18 +51,16 @@ DWORD D3DTPrint3DCreateWindow(DWORD maxCharacters, DWORD rows);
 void D3DTPrint3DDeleteWindow(DWORD window);
 void D3DTPrint3DDeleteAllWindows();
 void D3DTPrint3DSetWindowFlags(DWORD window, DWORD bits);
-void D3DTPrint3DSetWindow(DWORD window, DWORD windowColour, DWORD textColour, float bodySize,
-                          float x, float y, float width, float height);
+void D3DTPrint3DSetWindow(DWORD window, DWORD windowColour, DWORD textColour, float bodySize, float x, float y,
+                          float width, float height);
 // A null text keeps the stored one.
-void D3DTPrint3DSetTitle(DWORD window, DWORD titleBarColour, float titleSize,
-                         DWORD leftTitleColour, const char* leftTitle, DWORD rightTitleColour,
-                         const char* rightTitle);
+void D3DTPrint3DSetTitle(DWORD window, DWORD titleBarColour, float titleSize, DWORD leftTitleColour,
+                         const char* leftTitle, DWORD rightTitleColour, const char* rightTitle);
 void D3DTPrint3DWindowOutput(DWORD window, const char* format, ...);
 // Mode 0 fits width and height to the text, 1 the width only, 2 the height only.
 void D3DTPrint3DAdjustWindowSize(DWORD window, int mode);
 // A window number; 0 when memory runs out; -1 when both texts are null.
-int D3DTPrint3DCreateTitledWindow(float x, float y, DWORD maxCharacters, const char* title,
-                                    const char* body);
+int D3DTPrint3DCreateTitledWindow(float x, float y, DWORD maxCharacters, const char* title, const char* body);
 void D3DTPrint3DDisplayWindow(DWORD window);
 
 // ---- Textures and panels ----
@@ -74,5 +70,4 @@ void D3DTPrint3DDisplayWindow(DWORD window);
 int UpLoad4444(int index, const unsigned char* image, DWORD size, int mode);
 
 // Draws a window panel as a nine-patch of its panel image; 1 if drawn.
-int D3DTPrint3DDrawPanel(DWORD window, DWORD colour, float z, float x, float y, float width,
-                         float height);
+int D3DTPrint3DDrawPanel(DWORD window, DWORD colour, float z, float x, float y, float width, float height);

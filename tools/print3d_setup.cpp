@@ -9,13 +9,11 @@
 
 Print3DState print3d;
 
-static int Print3DIsHardware(const D3DDEVICEDESC7* desc)
-{
+static int Print3DIsHardware(const D3DDEVICEDESC7* desc) {
   return desc->deviceGUID == IID_IDirect3DTnLHalDevice || desc->deviceGUID == IID_IDirect3DHALDevice;
 }
 
-static int Print3DUploadImages()
-{
+static int Print3DUploadImages() {
   for (int panel = 1; panel <= 4; panel++) {
     if (!UpLoad4444(panel, D3DTPrint3DPanelImages[panel - 1], 16, 0)) {
       return 0;
@@ -26,8 +24,7 @@ static int Print3DUploadImages()
 
 // Quad q is drawn from vertices 4q..4q+3 (top-left, top-right, bottom-left,
 // bottom-right) as the triangles (0, 1, 3) and (3, 2, 0).
-static void Print3DFillIndices()
-{
+static void Print3DFillIndices() {
   for (int quad = 0; quad < PRINT3D_MAX_CHARACTERS; quad++) {
     WORD first = (WORD)(4 * quad);
     WORD* index = &print3d.indices[6 * quad];
@@ -40,9 +37,7 @@ static void Print3DFillIndices()
   }
 }
 
-int D3DTPrint3DSetTextures(LPDIRECT3DDEVICE7 device, LPDIRECTDRAW7 directDraw, DWORD width,
-                           DWORD height)
-{
+int D3DTPrint3DSetTextures(LPDIRECT3DDEVICE7 device, LPDIRECTDRAW7 directDraw, DWORD width, DWORD height) {
   // Resources of an earlier device go first, so that they never outlive it.
   if (!print3d.released) {
     D3DTPrint3DReleaseTextures();
@@ -78,8 +73,7 @@ int D3DTPrint3DSetTextures(LPDIRECT3DDEVICE7 device, LPDIRECTDRAW7 directDraw, D
 }
 
 // The device and DirectDraw object are forgotten too: they are about to go.
-void D3DTPrint3DReleaseTextures()
-{
+void D3DTPrint3DReleaseTextures() {
   for (int i = 0; i < PRINT3D_TEXTURES; i++) {
     if (print3d.textures[i]) {
       print3d.textures[i]->Release();

@@ -34,7 +34,7 @@ struct Print3DState {
   int released = 1;  // no textures or vertex memory held
   LPDIRECTDRAWSURFACE7 textures[PRINT3D_TEXTURES];
   LPDIRECTDRAWSURFACE7 stagingSurfaces[PRINT3D_TEXTURES];
-  TLVertex* vertices;                       // 4 per character
+  TLVertex* vertices;                        // 4 per character
   WORD indices[PRINT3D_MAX_CHARACTERS * 6];  // 6 per character quad, fixed
 
   // Kept by D3DTPrint3DRenderStates(0) for (1). The texture holds no reference.
@@ -66,7 +66,7 @@ struct Print3DWindow {
   char* text;       // rows of rowStride bytes, each a NUL-terminated string
   DWORD rowStride;  // characters per row plus the terminator
   DWORD rows;
-  DWORD cursor;     // byte offset in text of the next character
+  DWORD cursor;  // byte offset in text of the next character
   float titleSize;
   float titleWidth;  // width of the left title plus 10
   DWORD leftTitleColour;

@@ -3,8 +3,7 @@
 #include "print3d.h"
 #include "print3d_state.h"
 
-static void Print3DSaveStates(LPDIRECT3DDEVICE7 device)
-{
+static void Print3DSaveStates(LPDIRECT3DDEVICE7 device) {
   // The query adds a reference that is given back at once: the remembered
   // pointer only names the texture for the restore.
   print3d.savedTexture = nullptr;
@@ -37,8 +36,7 @@ static void Print3DSaveStates(LPDIRECT3DDEVICE7 device)
 // never hidden, and depth writing is left as the caller had it. Texture colour
 // and alpha are multiplied by the vertex colour: the white glyphs take the text
 // colour, and its alpha scales their opacity.
-static void Print3DSetStates(LPDIRECT3DDEVICE7 device)
-{
+static void Print3DSetStates(LPDIRECT3DDEVICE7 device) {
   device->SetRenderState(D3DRENDERSTATE_ZENABLE, TRUE);
   device->SetRenderState(D3DRENDERSTATE_ZFUNC, D3DCMP_ALWAYS);
   device->SetTextureStageState(0, D3DTSS_TEXCOORDINDEX, 0);
@@ -60,8 +58,7 @@ static void Print3DSetStates(LPDIRECT3DDEVICE7 device)
   device->SetRenderState(D3DRENDERSTATE_SHADEMODE, D3DSHADE_GOURAUD);
 }
 
-static void Print3DRestoreStates(LPDIRECT3DDEVICE7 device)
-{
+static void Print3DRestoreStates(LPDIRECT3DDEVICE7 device) {
   device->SetRenderState(D3DRENDERSTATE_ZENABLE, print3d.savedZEnable);
   device->SetRenderState(D3DRENDERSTATE_ZFUNC, print3d.savedZFunc);
   device->SetRenderState(D3DRENDERSTATE_FOGENABLE, print3d.savedFogEnable);
@@ -84,8 +81,7 @@ static void Print3DRestoreStates(LPDIRECT3DDEVICE7 device)
   device->SetTextureStageState(0, D3DTSS_MAGFILTER, print3d.savedMagFilter);
 }
 
-void D3DTPrint3DRenderStates(int mode)
-{
+void D3DTPrint3DRenderStates(int mode) {
   LPDIRECT3DDEVICE7 device = print3d.device;
   if (!device) {
     return;

@@ -17,10 +17,8 @@ struct Print3DFont {
   float topOffset;   // taken from V to get the top of a quad's texture
 };
 
-static const Print3DFont print3dBigFont = {BigFontU, BigFontV, BigFontWidth, 0.11372549f,
-                                           0.004347826f};
-static const Print3DFont print3dSmallFont = {SmallFontU, SmallFontV, SmallFontWidth, 0.047058824f,
-                                             0.0001f};
+static const Print3DFont print3dBigFont = {BigFontU, BigFontV, BigFontWidth, 0.11372549f, 0.004347826f};
+static const Print3DFont print3dSmallFont = {SmallFontU, SmallFontV, SmallFontWidth, 0.047058824f, 0.0001f};
 
 // The pen's steps for one call, in pixels.
 struct Print3DMetrics {
@@ -37,8 +35,7 @@ struct Print3DClip {
   float bottom;
 };
 
-static Print3DMetrics Print3DMetricsFor(float size)
-{
+static Print3DMetrics Print3DMetricsFor(float size) {
   Print3DMetrics metrics;
   metrics.font = size < 0.0f ? &print3dSmallFont : &print3dBigFont;
   if (size > 0.0f) {
@@ -54,8 +51,7 @@ static Print3DMetrics Print3DMetricsFor(float size)
 }
 
 // 0 when the text is not to be drawn at all (a window beyond the table or not in use).
-static int Print3DClipFor(DWORD window, Print3DClip* clip)
-{
+static int Print3DClipFor(DWORD window, Print3DClip* clip) {
   clip->clip = 0;
   clip->right = 0.0f;
   clip->bottom = 0.0f;
@@ -78,9 +74,7 @@ static int Print3DClipFor(DWORD window, Print3DClip* clip)
   return 1;
 }
 
-static void Print3DPutVertex(TLVertex* vertex, float x, float y, float z, DWORD colour, float tu,
-                             float tv)
-{
+static void Print3DPutVertex(TLVertex* vertex, float x, float y, float z, DWORD colour, float tu, float tv) {
   vertex->x = x;
   vertex->y = y;
   vertex->z = z;
@@ -94,9 +88,8 @@ static void Print3DPutVertex(TLVertex* vertex, float x, float y, float z, DWORD 
 // Writes quad `quad` for the glyph of `code` with its top-left corner at the pen,
 // cut at the clip edges with its texture cut in the same proportion. 0 when the
 // glyph lies wholly beyond an edge and makes no quad.
-static int Print3DPutGlyph(int quad, unsigned char code, float penX, float penY, float z,
-                           DWORD colour, const Print3DMetrics* metrics, const Print3DClip* clip)
-{
+static int Print3DPutGlyph(int quad, unsigned char code, float penX, float penY, float z, DWORD colour,
+                           const Print3DMetrics* metrics, const Print3DClip* clip) {
   const Print3DFont* font = metrics->font;
   float u = font->u[code];
   float vTop = font->v[code] - font->topOffset;
@@ -128,17 +121,14 @@ static int Print3DPutGlyph(int quad, unsigned char code, float penX, float penY,
 }
 
 // Digits all advance like "0", so columns of figures line up.
-static float Print3DAdvance(unsigned char code, const Print3DMetrics* metrics)
-{
+static float Print3DAdvance(unsigned char code, const Print3DMetrics* metrics) {
   if (code >= '0' && code <= '9') {
     code = '0';
   }
   return metrics->unitWidth * metrics->font->width[code];
 }
 
-void D3DTPrint3DRenderText(DWORD window, float z, float x, float y, float size, DWORD colour,
-                           const char* text)
-{
+void D3DTPrint3DRenderText(DWORD window, float z, float x, float y, float size, DWORD colour, const char* text) {
   if (!print3d.ready || !text) {
     return;
   }
@@ -168,13 +158,12 @@ void D3DTPrint3DRenderText(DWORD window, float z, float x, float y, float size, 
   LPDIRECT3DDEVICE7 device = print3d.device;
   device->SetTexture(0, print3d.textures[PRINT3D_FONT_TEXTURE]);
   if (quads > 0) {
-    device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, D3DFVF_TLVERTEX, print3d.vertices,
-                                 (DWORD)(4 * quads), print3d.indices, (DWORD)(6 * quads), 0);
+    device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, D3DFVF_TLVERTEX, print3d.vertices, (DWORD)(4 * quads),
+                                 print3d.indices, (DWORD)(6 * quads), 0);
   }
 }
 
-float D3DTPrint3DTextWidth(float size, const char* text)
-{
+float D3DTPrint3DTextWidth(float size, const char* text) {
   if (!text) {
     return 0.0f;
   }
@@ -196,8 +185,7 @@ float D3DTPrint3DTextWidth(float size, const char* text)
   return width;
 }
 
-void D3DTPrint3DText(float x, float y, float size, DWORD colour, const char* format, ...)
-{
+void D3DTPrint3DText(float x, float y, float size, DWORD colour, const char* format, ...) {
   if (!print3d.ready || !format) {
     return;
   }

@@ -7,8 +7,7 @@
 
 #define PRINT3D_PANEL_HEADER_BYTES 16
 
-static void Print3DDescribeSurface(DDSURFACEDESC2* desc, DWORD size, DWORD caps, DWORD caps2)
-{
+static void Print3DDescribeSurface(DDSURFACEDESC2* desc, DWORD size, DWORD caps, DWORD caps2) {
   memset(desc, 0, sizeof(*desc));
   desc->dwSize = sizeof(*desc);
   desc->dwFlags = DDSD_CAPS | DDSD_HEIGHT | DDSD_WIDTH | DDSD_PIXELFORMAT;
@@ -27,8 +26,7 @@ static void Print3DDescribeSurface(DDSURFACEDESC2* desc, DWORD size, DWORD caps,
 
 // A panel record's texels, little-endian, with the stored alpha nibble inverted
 // (stored 0 is opaque).
-static void Print3DConvertPanelRow(WORD* out, const unsigned char* texels, DWORD size)
-{
+static void Print3DConvertPanelRow(WORD* out, const unsigned char* texels, DWORD size) {
   for (DWORD x = 0; x < size; x++) {
     WORD stored = (WORD)(texels[2 * x] | (texels[2 * x + 1] << 8));
     out[x] = (WORD)(stored ^ 0xF000);
@@ -36,16 +34,13 @@ static void Print3DConvertPanelRow(WORD* out, const unsigned char* texels, DWORD
 }
 
 // Font bytes carry the coverage in their high nibble; colour is always white.
-static void Print3DConvertFontRow(WORD* out, const unsigned char* bytes, DWORD size)
-{
+static void Print3DConvertFontRow(WORD* out, const unsigned char* bytes, DWORD size) {
   for (DWORD x = 0; x < size; x++) {
     out[x] = (WORD)(((bytes[x] & 0xF0) << 8) | 0x0FFF);
   }
 }
 
-static void Print3DConvertImage(const DDSURFACEDESC2* locked, const unsigned char* image, DWORD size,
-                                int mode)
-{
+static void Print3DConvertImage(const DDSURFACEDESC2* locked, const unsigned char* image, DWORD size, int mode) {
   unsigned char* surface = (unsigned char*)locked->lpSurface;
   for (DWORD row = 0; row < size; row++) {
     WORD* out = (WORD*)(surface + (size_t)row * (size_t)locked->lPitch);
@@ -58,8 +53,7 @@ static void Print3DConvertImage(const DDSURFACEDESC2* locked, const unsigned cha
 }
 
 // Fills the staging surface of `index`; 0 after writing why not.
-static int Print3DFillStaging(int index, const unsigned char* image, DWORD size, int mode)
-{
+static int Print3DFillStaging(int index, const unsigned char* image, DWORD size, int mode) {
   DDSURFACEDESC2 desc;
   Print3DDescribeSurface(&desc, size, DDSCAPS_TEXTURE | DDSCAPS_SYSTEMMEMORY, 0);
   LPDIRECTDRAWSURFACE7 staging = nullptr;
@@ -83,8 +77,7 @@ static int Print3DFillStaging(int index, const unsigned char* image, DWORD size,
   return SUCCEEDED(staging->Unlock(nullptr));
 }
 
-static int Print3DMakeTexture(int index, DWORD size)
-{
+static int Print3DMakeTexture(int index, DWORD size) {
   DDSURFACEDESC2 desc;
   if (print3d.hardwareDevice) {
     Print3DDescribeSurface(&desc, size, DDSCAPS_TEXTURE | DDSCAPS_ALLOCONLOAD, DDSCAPS2_TEXTUREMANAGE);
@@ -100,16 +93,14 @@ static int Print3DMakeTexture(int index, DWORD size)
   return 1;
 }
 
-static void Print3DDropTexture(int index)
-{
+static void Print3DDropTexture(int index) {
   print3d.textures[index]->Release();
   print3d.textures[index] = nullptr;
   print3d.stagingSurfaces[index]->Release();
   print3d.stagingSurfaces[index] = nullptr;
 }
 
-int UpLoad4444(int index, const unsigned char* image, DWORD size, int mode)
-{
+int UpLoad4444(int index, const unsigned char* image, DWORD size, int mode) {
   if (index < 0 || index >= PRINT3D_TEXTURES || !image || !print3d.directDraw || !print3d.device) {
     OutputDebugStringA("UpLoad4444 : Bad arguments\n");
     return 0;
@@ -122,8 +113,7 @@ int UpLoad4444(int index, const unsigned char* image, DWORD size, int mode)
     print3d.stagingSurfaces[index] = nullptr;
     return 0;
   }
-  if (FAILED(print3d.device->Load(print3d.textures[index], nullptr, print3d.stagingSurfaces[index],
-                                  nullptr, 0))) {
+  if (FAILED(print3d.device->Load(print3d.textures[index], nullptr, print3d.stagingSurfaces[index], nullptr, 0))) {
     OutputDebugStringA("UpLoad4444 : Load failed\n");
     Print3DDropTexture(index);
     return 0;

@@ -16,8 +16,7 @@ struct Print3DPen {
 };
 
 // Characters after position `i` up to the next space, newline or the end.
-static DWORD Print3DWordLength(const char* text, size_t length, size_t i)
-{
+static DWORD Print3DWordLength(const char* text, size_t length, size_t i) {
   DWORD count = 0;
   for (size_t j = i + 1; j < length && text[j] != ' ' && text[j] != '\n'; j++) {
     count++;
@@ -25,16 +24,14 @@ static DWORD Print3DWordLength(const char* text, size_t length, size_t i)
   return count;
 }
 
-static void Print3DEndRow(Print3DWindow* w, Print3DPen* pen)
-{
+static void Print3DEndRow(Print3DWindow* w, Print3DPen* pen) {
   w->text[w->cursor] = '\0';
   pen->row++;
   pen->column = 0;
   w->cursor = pen->row * w->rowStride;
 }
 
-static void Print3DScroll(Print3DWindow* w, Print3DPen* pen)
-{
+static void Print3DScroll(Print3DWindow* w, Print3DPen* pen) {
   DWORD stride = w->rowStride;
   memmove(w->text, w->text + stride, (size_t)stride * (w->rows - 1));
   memset(w->text + (size_t)stride * (w->rows - 1), 0, stride);
@@ -43,9 +40,7 @@ static void Print3DScroll(Print3DWindow* w, Print3DPen* pen)
   pen->column = 0;
 }
 
-static void Print3DPutCharacter(Print3DWindow* w, Print3DPen* pen, const char* text, size_t length,
-                                size_t i)
-{
+static void Print3DPutCharacter(Print3DWindow* w, Print3DPen* pen, const char* text, size_t length, size_t i) {
   DWORD stride = w->rowStride;
   DWORD max = stride - 1;
   char c = text[i];
@@ -75,8 +70,7 @@ static void Print3DPutCharacter(Print3DWindow* w, Print3DPen* pen, const char* t
   pen->column++;
 }
 
-void D3DTPrint3DWindowOutput(DWORD window, const char* format, ...)
-{
+void D3DTPrint3DWindowOutput(DWORD window, const char* format, ...) {
   Print3DWindow* w = Print3DWindowInUse(window);
   if (!w || !format) {
     return;

@@ -13,19 +13,16 @@ DWORD print3dWindowCounter = 1;
 // count or width this large is a mistake, not a window.
 #define PRINT3D_MAX_TEXT_BYTES (16u << 20)
 
-Print3DWindow* Print3DFindWindow(DWORD window)
-{
+Print3DWindow* Print3DFindWindow(DWORD window) {
   return window < PRINT3D_MAX_WINDOWS ? &print3dWindows[window] : nullptr;
 }
 
-Print3DWindow* Print3DWindowInUse(DWORD window)
-{
+Print3DWindow* Print3DWindowInUse(DWORD window) {
   Print3DWindow* w = Print3DFindWindow(window);
   return w && (w->flags & PRINT3D_IN_USE) ? w : nullptr;
 }
 
-static void Print3DFreeBuffers(Print3DWindow* w)
-{
+static void Print3DFreeBuffers(Print3DWindow* w) {
   free(w->text);
   free(w->leftTitle);
   free(w->rightTitle);
@@ -34,8 +31,7 @@ static void Print3DFreeBuffers(Print3DWindow* w)
   w->rightTitle = nullptr;
 }
 
-static void Print3DSetDefaults(Print3DWindow* w, DWORD maxCharacters, DWORD rows)
-{
+static void Print3DSetDefaults(Print3DWindow* w, DWORD maxCharacters, DWORD rows) {
   w->flags = PRINT3D_IN_USE | PRINT3D_BODY_SHOWN | PRINT3D_TITLE_SHOWN;
   w->rowStride = maxCharacters + 1;
   w->rows = rows;
@@ -54,8 +50,7 @@ static void Print3DSetDefaults(Print3DWindow* w, DWORD maxCharacters, DWORD rows
   w->height = 20.0f;
 }
 
-static int Print3DAllocateBuffers(Print3DWindow* w, DWORD maxCharacters, DWORD rows)
-{
+static int Print3DAllocateBuffers(Print3DWindow* w, DWORD maxCharacters, DWORD rows) {
   unsigned long long textBytes = ((unsigned long long)maxCharacters + 2) * ((unsigned long long)rows + 2);
   if (textBytes > PRINT3D_MAX_TEXT_BYTES) {
     return 0;
@@ -66,8 +61,7 @@ static int Print3DAllocateBuffers(Print3DWindow* w, DWORD maxCharacters, DWORD r
   return w->text && w->leftTitle && w->rightTitle;
 }
 
-DWORD D3DTPrint3DCreateWindow(DWORD maxCharacters, DWORD rows)
-{
+DWORD D3DTPrint3DCreateWindow(DWORD maxCharacters, DWORD rows) {
   if (print3dWindowCounter >= PRINT3D_MAX_WINDOWS) {
     print3dWindowCounter = 1;
     OutputDebugStringA("\nD3DTPrint3DCreateWindow WARNING: MAX_WINDOWS overflow.\n");
@@ -96,8 +90,7 @@ DWORD D3DTPrint3DCreateWindow(DWORD maxCharacters, DWORD rows)
   return window;
 }
 
-void D3DTPrint3DDeleteWindow(DWORD window)
-{
+void D3DTPrint3DDeleteWindow(DWORD window) {
   Print3DWindow* w = Print3DFindWindow(window);
   if (!w) {
     return;
@@ -108,15 +101,13 @@ void D3DTPrint3DDeleteWindow(DWORD window)
   w->flags = 0;
 }
 
-void D3DTPrint3DDeleteAllWindows()
-{
+void D3DTPrint3DDeleteAllWindows() {
   for (DWORD window = 0; window < PRINT3D_MAX_WINDOWS; window++) {
     D3DTPrint3DDeleteWindow(window);
   }
 }
 
-void D3DTPrint3DSetWindowFlags(DWORD window, DWORD bits)
-{
+void D3DTPrint3DSetWindowFlags(DWORD window, DWORD bits) {
   Print3DWindow* w = Print3DFindWindow(window);
   if (!w) {
     return;
@@ -148,9 +139,8 @@ void D3DTPrint3DSetWindowFlags(DWORD window, DWORD bits)
   }
 }
 
-void D3DTPrint3DSetWindow(DWORD window, DWORD windowColour, DWORD textColour, float bodySize,
-                          float x, float y, float width, float height)
-{
+void D3DTPrint3DSetWindow(DWORD window, DWORD windowColour, DWORD textColour, float bodySize, float x, float y,
+                          float width, float height) {
   Print3DWindow* w = Print3DFindWindow(window);
   if (!w) {
     return;
@@ -164,18 +154,15 @@ void D3DTPrint3DSetWindow(DWORD window, DWORD windowColour, DWORD textColour, fl
   w->height = height * 4.8f;
 }
 
-static void Print3DCopyTitle(char* destination, const char* text)
-{
+static void Print3DCopyTitle(char* destination, const char* text) {
   if (text) {
     strncpy(destination, text, PRINT3D_TITLE_BYTES - 1);
     destination[PRINT3D_TITLE_BYTES - 1] = '\0';
   }
 }
 
-void D3DTPrint3DSetTitle(DWORD window, DWORD titleBarColour, float titleSize,
-                         DWORD leftTitleColour, const char* leftTitle, DWORD rightTitleColour,
-                         const char* rightTitle)
-{
+void D3DTPrint3DSetTitle(DWORD window, DWORD titleBarColour, float titleSize, DWORD leftTitleColour,
+                         const char* leftTitle, DWORD rightTitleColour, const char* rightTitle) {
   Print3DWindow* w = Print3DWindowInUse(window);
   if (!w) {
     return;
@@ -189,12 +176,11 @@ void D3DTPrint3DSetTitle(DWORD window, DWORD titleBarColour, float titleSize,
   w->titleWidth = D3DTPrint3DTextWidth(titleSize, w->leftTitle) + 10.0f;
 }
 
-static float Print3DFittedWidth(const Print3DWindow* w)
-{
+static float Print3DFittedWidth(const Print3DWindow* w) {
   float width = 0.0f;
   if (w->flags & PRINT3D_TITLE_SHOWN) {
-    width = D3DTPrint3DTextWidth(w->titleSize, w->leftTitle) +
-            D3DTPrint3DTextWidth(w->titleSize, w->rightTitle) + 12.0f;
+    width =
+        D3DTPrint3DTextWidth(w->titleSize, w->leftTitle) + D3DTPrint3DTextWidth(w->titleSize, w->rightTitle) + 12.0f;
   }
   for (DWORD row = 0; row < w->rows; row++) {
     float rowWidth = D3DTPrint3DTextWidth(w->bodySize, &w->text[row * w->rowStride]);
@@ -206,8 +192,7 @@ static float Print3DFittedWidth(const Print3DWindow* w)
 }
 
 // Rows down to the last one that holds text; at least one.
-static DWORD Print3DUsedRows(const Print3DWindow* w)
-{
+static DWORD Print3DUsedRows(const Print3DWindow* w) {
   if (w->cursor == 0 || w->rows < 2) {
     return 1;
   }
@@ -219,14 +204,12 @@ static DWORD Print3DUsedRows(const Print3DWindow* w)
   return 1;
 }
 
-static float Print3DFittedHeight(const Print3DWindow* w)
-{
+static float Print3DFittedHeight(const Print3DWindow* w) {
   float rows = (float)Print3DUsedRows(w);
   return w->bodySize > 0.0f ? rows * w->bodySize * 29.0f + 16.0f : rows * 12.0f + 16.0f;
 }
 
-void D3DTPrint3DAdjustWindowSize(DWORD window, int mode)
-{
+void D3DTPrint3DAdjustWindowSize(DWORD window, int mode) {
   Print3DWindow* w = Print3DWindowInUse(window);
   if (!w) {
     return;
@@ -239,9 +222,7 @@ void D3DTPrint3DAdjustWindowSize(DWORD window, int mode)
   }
 }
 
-int D3DTPrint3DCreateTitledWindow(float x, float y, DWORD maxCharacters, const char* title,
-                                  const char* body)
-{
+int D3DTPrint3DCreateTitledWindow(float x, float y, DWORD maxCharacters, const char* title, const char* body) {
   if (!title && !body) {
     return -1;
   }

@@ -2,22 +2,19 @@
 
 #include <cstring>
 
-void Print3DDeviceTest::SetUp()
-{
+void Print3DDeviceTest::SetUp() {
   Print3DTest::SetUp();
   ASSERT_TRUE(OpenDevice(IID_IDirect3DRGBDevice, 640, 480));
 }
 
-void Print3DDeviceTest::TearDown()
-{
+void Print3DDeviceTest::TearDown() {
   ResetOverlay();
   CloseDevice();
   Print3DTest::TearDown();
 }
 
 // Hardware devices draw into video memory, software ones into system memory.
-static LPDIRECTDRAWSURFACE7 MakeTarget(LPDIRECTDRAW7 directDraw, const GUID& kind, DWORD width, DWORD height)
-{
+static LPDIRECTDRAWSURFACE7 MakeTarget(LPDIRECTDRAW7 directDraw, const GUID& kind, DWORD width, DWORD height) {
   bool hardware = kind == IID_IDirect3DHALDevice || kind == IID_IDirect3DTnLHalDevice;
   DDSURFACEDESC2 desc;
   memset(&desc, 0, sizeof(desc));
@@ -31,15 +28,14 @@ static LPDIRECTDRAWSURFACE7 MakeTarget(LPDIRECTDRAW7 directDraw, const GUID& kin
   desc.ddpfPixelFormat.dwRBitMask = 0x00FF0000;
   desc.ddpfPixelFormat.dwGBitMask = 0x0000FF00;
   desc.ddpfPixelFormat.dwBBitMask = 0x000000FF;
-  desc.ddsCaps.dwCaps = DDSCAPS_OFFSCREENPLAIN | DDSCAPS_3DDEVICE |
-                        (hardware ? DDSCAPS_VIDEOMEMORY : DDSCAPS_SYSTEMMEMORY);
+  desc.ddsCaps.dwCaps =
+      DDSCAPS_OFFSCREENPLAIN | DDSCAPS_3DDEVICE | (hardware ? DDSCAPS_VIDEOMEMORY : DDSCAPS_SYSTEMMEMORY);
   LPDIRECTDRAWSURFACE7 surface = nullptr;
   if (FAILED(directDraw->CreateSurface(&desc, &surface, nullptr))) return nullptr;
   return surface;
 }
 
-bool Print3DDeviceTest::OpenDevice(const GUID& kind, DWORD width, DWORD height)
-{
+bool Print3DDeviceTest::OpenDevice(const GUID& kind, DWORD width, DWORD height) {
   targetWidth = width;
   targetHeight = height;
   HRESULT hr = DirectDrawCreateEx(nullptr, (LPVOID*)&directDraw, IID_IDirectDraw7, nullptr);
@@ -61,8 +57,7 @@ bool Print3DDeviceTest::OpenDevice(const GUID& kind, DWORD width, DWORD height)
   return true;
 }
 
-void Print3DDeviceTest::CloseDevice()
-{
+void Print3DDeviceTest::CloseDevice() {
   device = nullptr;
   recorder.reset();
   if (realDevice) realDevice->Release();
@@ -75,9 +70,7 @@ void Print3DDeviceTest::CloseDevice()
   directDraw = nullptr;
 }
 
-bool Print3DDeviceTest::ReopenOn(const platform::MachineSpec& machine, const GUID& kind, DWORD width,
-                                 DWORD height)
-{
+bool Print3DDeviceTest::ReopenOn(const platform::MachineSpec& machine, const GUID& kind, DWORD width, DWORD height) {
   ResetOverlay();
   CloseDevice();
   platform::testing::reset(machine);
@@ -85,14 +78,12 @@ bool Print3DDeviceTest::ReopenOn(const platform::MachineSpec& machine, const GUI
   return OpenDevice(kind, width, height);
 }
 
-void Print3DDeviceTest::ClearTarget(DWORD colour)
-{
+void Print3DDeviceTest::ClearTarget(DWORD colour) {
   D3DRECT all = {0, 0, (LONG)targetWidth, (LONG)targetHeight};
   realDevice->Clear(1, &all, D3DCLEAR_TARGET, colour, 1.0f, 0);
 }
 
-uint32_t Print3DDeviceTest::Pixel(int x, int y)
-{
+uint32_t Print3DDeviceTest::Pixel(int x, int y) {
   DDSURFACEDESC2 desc;
   memset(&desc, 0, sizeof(desc));
   desc.dwSize = sizeof(desc);
@@ -106,8 +97,7 @@ uint32_t Print3DDeviceTest::Pixel(int x, int y)
   return pixel;
 }
 
-platform::MachineSpec MachineWithoutAlwaysDepthCompare()
-{
+platform::MachineSpec MachineWithoutAlwaysDepthCompare() {
   platform::MachineSpec machine = platform::defaultMachine(1024, 768, 32);
   for (platform::DriverSpec& driver : machine.drivers) {
     for (platform::DeviceSpec& spec : driver.devices) spec.zCmpCaps &= ~(uint32_t)D3DPCMPCAPS_ALWAYS;

@@ -13,22 +13,19 @@
 
 class Print3DTest : public ::testing::Test {
  protected:
-  void SetUp() override
-  {
+  void SetUp() override {
     platform::testing::reset();
     platform::testing::setDebugEcho(false);
     platform::testing::clearDebugOutput();
     ResetOverlay();
   }
-  void TearDown() override
-  {
+  void TearDown() override {
     ResetOverlay();
     platform::testing::setDebugEcho(true);
   }
 
   // The overlay's state lives for the whole program: put it back as at start.
-  static void ResetOverlay()
-  {
+  static void ResetOverlay() {
     D3DTPrint3DReleaseTextures();
     D3DTPrint3DDeleteAllWindows();
     print3dWindowCounter = 1;
@@ -36,14 +33,12 @@ class Print3DTest : public ::testing::Test {
 
   static const Print3DWindow& Window(DWORD window) { return print3dWindows[window]; }
 
-  static std::string Row(DWORD window, DWORD row)
-  {
+  static std::string Row(DWORD window, DWORD row) {
     const Print3DWindow& w = print3dWindows[window];
     return std::string(&w.text[row * w.rowStride]);
   }
 
-  static std::vector<std::string> Rows(DWORD window)
-  {
+  static std::vector<std::string> Rows(DWORD window) {
     std::vector<std::string> rows;
     for (DWORD row = 0; row < print3dWindows[window].rows; row++) rows.push_back(Row(window, row));
     return rows;

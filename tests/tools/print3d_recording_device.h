@@ -62,31 +62,25 @@ class Print3DRecordingDevice final : public IDirect3DDevice7 {
   HRESULT STDMETHODCALLTYPE PreLoad(LPDIRECTDRAWSURFACE7 texture) override;
   HRESULT STDMETHODCALLTYPE DrawPrimitive(D3DPRIMITIVETYPE type, DWORD fvf, LPVOID vertices, DWORD count,
                                           DWORD flags) override;
-  HRESULT STDMETHODCALLTYPE DrawIndexedPrimitive(D3DPRIMITIVETYPE type, DWORD fvf, LPVOID vertices,
-                                                 DWORD vertexCount, LPWORD indices, DWORD indexCount,
-                                                 DWORD flags) override;
+  HRESULT STDMETHODCALLTYPE DrawIndexedPrimitive(D3DPRIMITIVETYPE type, DWORD fvf, LPVOID vertices, DWORD vertexCount,
+                                                 LPWORD indices, DWORD indexCount, DWORD flags) override;
   HRESULT STDMETHODCALLTYPE SetClipStatus(LPD3DCLIPSTATUS status) override;
   HRESULT STDMETHODCALLTYPE GetClipStatus(LPD3DCLIPSTATUS status) override;
-  HRESULT STDMETHODCALLTYPE DrawPrimitiveStrided(D3DPRIMITIVETYPE type, DWORD fvf,
-                                                 LPD3DDRAWPRIMITIVESTRIDEDDATA data, DWORD count,
-                                                 DWORD flags) override;
+  HRESULT STDMETHODCALLTYPE DrawPrimitiveStrided(D3DPRIMITIVETYPE type, DWORD fvf, LPD3DDRAWPRIMITIVESTRIDEDDATA data,
+                                                 DWORD count, DWORD flags) override;
   HRESULT STDMETHODCALLTYPE DrawIndexedPrimitiveStrided(D3DPRIMITIVETYPE type, DWORD fvf,
-                                                        LPD3DDRAWPRIMITIVESTRIDEDDATA data, DWORD count,
-                                                        LPWORD indices, DWORD indexCount,
-                                                        DWORD flags) override;
+                                                        LPD3DDRAWPRIMITIVESTRIDEDDATA data, DWORD count, LPWORD indices,
+                                                        DWORD indexCount, DWORD flags) override;
   HRESULT STDMETHODCALLTYPE DrawPrimitiveVB(D3DPRIMITIVETYPE type, LPDIRECT3DVERTEXBUFFER7 buffer, DWORD start,
                                             DWORD count, DWORD flags) override;
-  HRESULT STDMETHODCALLTYPE DrawIndexedPrimitiveVB(D3DPRIMITIVETYPE type, LPDIRECT3DVERTEXBUFFER7 buffer,
-                                                   DWORD start, DWORD count, LPWORD indices,
-                                                   DWORD indexCount, DWORD flags) override;
-  HRESULT STDMETHODCALLTYPE ComputeSphereVisibility(LPD3DVECTOR centres, LPD3DVALUE radii, DWORD count,
-                                                    DWORD flags, LPDWORD results) override;
+  HRESULT STDMETHODCALLTYPE DrawIndexedPrimitiveVB(D3DPRIMITIVETYPE type, LPDIRECT3DVERTEXBUFFER7 buffer, DWORD start,
+                                                   DWORD count, LPWORD indices, DWORD indexCount, DWORD flags) override;
+  HRESULT STDMETHODCALLTYPE ComputeSphereVisibility(LPD3DVECTOR centres, LPD3DVALUE radii, DWORD count, DWORD flags,
+                                                    LPDWORD results) override;
   HRESULT STDMETHODCALLTYPE GetTexture(DWORD stage, LPDIRECTDRAWSURFACE7* texture) override;
   HRESULT STDMETHODCALLTYPE SetTexture(DWORD stage, LPDIRECTDRAWSURFACE7 texture) override;
-  HRESULT STDMETHODCALLTYPE GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE state,
-                                                 LPDWORD value) override;
-  HRESULT STDMETHODCALLTYPE SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE state,
-                                                 DWORD value) override;
+  HRESULT STDMETHODCALLTYPE GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE state, LPDWORD value) override;
+  HRESULT STDMETHODCALLTYPE SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE state, DWORD value) override;
   HRESULT STDMETHODCALLTYPE ValidateDevice(LPDWORD passes) override;
   HRESULT STDMETHODCALLTYPE ApplyStateBlock(DWORD handle) override;
   HRESULT STDMETHODCALLTYPE CaptureStateBlock(DWORD handle) override;

@@ -10,36 +10,30 @@
 
 namespace {
 
-D3DTMatrix Identity()
-{
+D3DTMatrix Identity() {
   D3DTMatrix m;
   D3DTMatSetIdentity(&m);
   return m;
 }
 
-D3DTMatrix FromRows(const float (&values)[16])
-{
+D3DTMatrix FromRows(const float (&values)[16]) {
   D3DTMatrix m;
   memcpy(m.m, values, sizeof(m.m));
   return m;
 }
 
-D3DTVector Transform(const D3DTMatrix& m, D3DTVector p)
-{
-  return {p.x * m.m[0] + p.y * m.m[4] + p.z * m.m[8] + m.m[12],
-          p.x * m.m[1] + p.y * m.m[5] + p.z * m.m[9] + m.m[13],
+D3DTVector Transform(const D3DTMatrix& m, D3DTVector p) {
+  return {p.x * m.m[0] + p.y * m.m[4] + p.z * m.m[8] + m.m[12], p.x * m.m[1] + p.y * m.m[5] + p.z * m.m[9] + m.m[13],
           p.x * m.m[2] + p.y * m.m[6] + p.z * m.m[10] + m.m[14]};
 }
 
-void ExpectMatrixNear(const D3DTMatrix& expected, const D3DTMatrix& actual, float tolerance)
-{
+void ExpectMatrixNear(const D3DTMatrix& expected, const D3DTMatrix& actual, float tolerance) {
   for (int i = 0; i < 16; i++) {
     EXPECT_NEAR(expected.m[i], actual.m[i], tolerance) << "element " << i;
   }
 }
 
-void ExpectVectorNear(D3DTVector expected, D3DTVector actual, float tolerance)
-{
+void ExpectVectorNear(D3DTVector expected, D3DTVector actual, float tolerance) {
   EXPECT_NEAR(expected.x, actual.x, tolerance);
   EXPECT_NEAR(expected.y, actual.y, tolerance);
   EXPECT_NEAR(expected.z, actual.z, tolerance);
@@ -51,14 +45,12 @@ class MathTest : public DebugOutputTest {};
 
 // ---- multiplication and the row-vector convention ----
 
-TEST_F(MathTest, MultiplyIsTheFull4x4ProductAndSafeInPlace)
-{
+TEST_F(MathTest, MultiplyIsTheFull4x4ProductAndSafeInPlace) {
   // Integer entries keep every product exact; the right column is not affine so
   // that a product that skips it shows.
   const D3DTMatrix a = FromRows({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16});
   const D3DTMatrix b = FromRows({2, 0, 1, 0, 1, 3, 0, 1, 0, 1, 2, 0, 4, 0, 0, 1});
-  const D3DTMatrix expected = FromRows({20, 9, 7, 6, 48, 25, 19, 14, 76, 41, 31, 22,
-                                        104, 57, 43, 30});
+  const D3DTMatrix expected = FromRows({20, 9, 7, 6, 48, 25, 19, 14, 76, 41, 31, 22, 104, 57, 43, 30});
   D3DTMatrix separate;
   D3DTMatMultiply(&separate, &a, &b);
   EXPECT_EQ(0, memcmp(&expected, &separate, sizeof(D3DTMatrix)));
@@ -78,8 +70,7 @@ TEST_F(MathTest, MultiplyIsTheFull4x4ProductAndSafeInPlace)
   EXPECT_EQ(0, memcmp(&square, &both, sizeof(D3DTMatrix)));
 }
 
-TEST_F(MathTest, LeftOperandOfAProductAppliesFirst)
-{
+TEST_F(MathTest, LeftOperandOfAProductAppliesFirst) {
   D3DTMatrix translate = Identity();
   D3DTMatTranslate(&translate, 10, 0, 0);
   D3DTMatrix rotate = Identity();
@@ -91,8 +82,7 @@ TEST_F(MathTest, LeftOperandOfAProductAppliesFirst)
   ExpectVectorNear({0, 10, 0}, Transform(translateThenRotate, {0, 0, 0}), 1e-5f);
 }
 
-TEST_F(MathTest, TranslateAddsToTheTranslationRowOnly)
-{
+TEST_F(MathTest, TranslateAddsToTheTranslationRowOnly) {
   D3DTMatrix m = Identity();
   D3DTMatRotateXYZ(&m, 0.4f, 0.2f, 0.1f);
   D3DTMatTranslate(&m, 1, 2, 3);
@@ -112,8 +102,7 @@ struct AxisRotationCase {
   D3DTVector expected;
 };
 
-TEST_F(MathTest, EachAxisTurnsTheWayItsMatrixSays)
-{
+TEST_F(MathTest, EachAxisTurnsTheWayItsMatrixSays) {
   const AxisRotationCase cases[] = {
       // Rx: (1,2) = sin, so y turns toward z.
       {kHalfPi, 0, 0, {0, 1, 0}, {0, 0, 1}},
@@ -130,8 +119,7 @@ TEST_F(MathTest, EachAxisTurnsTheWayItsMatrixSays)
   }
 }
 
-TEST_F(MathTest, RotateXYZAppliesXThenYThenZAfterTheMatrix)
-{
+TEST_F(MathTest, RotateXYZAppliesXThenYThenZAfterTheMatrix) {
   // A translation already in m applies before the rotations: m * Rx * Ry * Rz.
   D3DTMatrix m = Identity();
   D3DTMatTranslate(&m, 0, 5, 0);
@@ -144,16 +132,14 @@ TEST_F(MathTest, RotateXYZAppliesXThenYThenZAfterTheMatrix)
 
 // ---- inverse ----
 
-TEST_F(MathTest, InverseOfIdentityIsIdentity)
-{
+TEST_F(MathTest, InverseOfIdentityIsIdentity) {
   D3DTMatrix m = Identity();
   D3DTMatInvert(&m);
   ExpectMatrixNear(Identity(), m, 0);
   EXPECT_TRUE(DebugLines().empty());
 }
 
-TEST_F(MathTest, InverseOfRotationAndTranslationIgnoresTheRightColumn)
-{
+TEST_F(MathTest, InverseOfRotationAndTranslationIgnoresTheRightColumn) {
   D3DTMatrix m = Identity();
   D3DTMatRotateXYZ(&m, 0.3f, -0.7f, 1.1f);
   D3DTMatTranslate(&m, 5, -3, 8);
@@ -173,8 +159,7 @@ TEST_F(MathTest, InverseOfRotationAndTranslationIgnoresTheRightColumn)
     }
   }
   for (int c = 0; c < 3; c++) {
-    expected.m[12 + c] = -(original.m[12] * original.m[4 * c] +
-                           original.m[13] * original.m[4 * c + 1] +
+    expected.m[12 + c] = -(original.m[12] * original.m[4 * c] + original.m[13] * original.m[4 * c + 1] +
                            original.m[14] * original.m[4 * c + 2]);
   }
   ExpectMatrixNear(expected, m, 1e-5f);
@@ -188,8 +173,7 @@ TEST_F(MathTest, InverseOfRotationAndTranslationIgnoresTheRightColumn)
   ExpectMatrixNear(Identity(), product, 1e-5f);
 }
 
-TEST_F(MathTest, SingularMatrixIsReportedAndLeftUntouched)
-{
+TEST_F(MathTest, SingularMatrixIsReportedAndLeftUntouched) {
   const D3DTMatrix cases[] = {
       // All zero: the determinant is exactly 0.
       FromRows({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 3, 1}),
@@ -198,8 +182,8 @@ TEST_F(MathTest, SingularMatrixIsReportedAndLeftUntouched)
       // Rows 0 and 2 equal, with values whose products round differently in
       // their two orders: the determinant is -9e-13, not 0, and only the test
       // relative to the size of the terms (-8.5e-17) finds it singular.
-      FromRows({7.72972965f, 10.7560978f, 20.1162796f, 0, 14.6595745f, 8.37735844f, 10.4915257f, 0,
-                7.72972965f, 10.7560978f, 20.1162796f, 0, 0, 0, 0, 1}),
+      FromRows({7.72972965f, 10.7560978f, 20.1162796f, 0, 14.6595745f, 8.37735844f, 10.4915257f, 0, 7.72972965f,
+                10.7560978f, 20.1162796f, 0, 0, 0, 0, 1}),
   };
   for (const D3DTMatrix& singular : cases) {
     ClearDebugLines();
@@ -211,21 +195,18 @@ TEST_F(MathTest, SingularMatrixIsReportedAndLeftUntouched)
   }
 }
 
-TEST_F(MathTest, TinyButRegularMatrixIsInverted)
-{
+TEST_F(MathTest, TinyButRegularMatrixIsInverted) {
   // The singularity test is relative: a uniform scale of 1e-4 has a determinant
   // of 1e-12 and is perfectly invertible.
   D3DTMatrix m = FromRows({1e-4f, 0, 0, 0, 0, 1e-4f, 0, 0, 0, 0, 1e-4f, 0, 1e-4f, 0, 0, 1});
   D3DTMatInvert(&m);
   EXPECT_TRUE(DebugLines().empty());
-  ExpectMatrixNear(FromRows({1e4f, 0, 0, 0, 0, 1e4f, 0, 0, 0, 0, 1e4f, 0, -1, 0, 0, 1}), m,
-                   0.5f);
+  ExpectMatrixNear(FromRows({1e4f, 0, 0, 0, 0, 1e4f, 0, 0, 0, 0, 1e4f, 0, -1, 0, 0, 1}), m, 0.5f);
 }
 
 // ---- vectors ----
 
-TEST_F(MathTest, CrossMayWriteOverEitherOperand)
-{
+TEST_F(MathTest, CrossMayWriteOverEitherOperand) {
   const D3DTVector a = {1, 2, 3};
   const D3DTVector b = {-2, 0.5f, 4};
   const D3DTVector expected = {2 * 4 - 3 * 0.5f, 3 * -2 - 1 * 4, 1 * 0.5f - 2 * -2};
@@ -237,8 +218,7 @@ TEST_F(MathTest, CrossMayWriteOverEitherOperand)
   ExpectVectorNear(expected, out, 0);
 }
 
-TEST_F(MathTest, NormalizeLeavesZeroAloneAndScalesTheRest)
-{
+TEST_F(MathTest, NormalizeLeavesZeroAloneAndScalesTheRest) {
   D3DTVector zero = {0, 0, 0};
   D3DTVecNormalize(&zero);
   EXPECT_EQ(0.0f, zero.x);
@@ -253,8 +233,7 @@ TEST_F(MathTest, NormalizeLeavesZeroAloneAndScalesTheRest)
 
 // ---- camera ----
 
-TEST_F(MathTest, CameraAtOriginLookingDownZIsIdentity)
-{
+TEST_F(MathTest, CameraAtOriginLookingDownZIsIdentity) {
   const D3DTVector eye = {0, 0, 0};
   const D3DTVector target = {0, 0, 1};
   D3DTMatrix view;
@@ -263,8 +242,7 @@ TEST_F(MathTest, CameraAtOriginLookingDownZIsIdentity)
   ExpectMatrixNear(Identity(), view, 0);
 }
 
-TEST_F(MathTest, CameraLookingAlongUpTakesZAsItsRight)
-{
+TEST_F(MathTest, CameraLookingAlongUpTakesZAsItsRight) {
   const D3DTVector eye = {1, 2, 3};
   const D3DTVector target = {1, 12, 3};
   D3DTMatrix view;
@@ -274,8 +252,7 @@ TEST_F(MathTest, CameraLookingAlongUpTakesZAsItsRight)
   ExpectMatrixNear(expected, view, 1e-6f);
 }
 
-TEST_F(MathTest, CameraMapsEyeToOriginAndTargetOntoZ)
-{
+TEST_F(MathTest, CameraMapsEyeToOriginAndTargetOntoZ) {
   const D3DTVector eye = {10, -20, 5};
   const D3DTVector target = {40, 20, 5};  // 50 units away
   const D3DTVector up = {0, 0, 1};
@@ -287,8 +264,7 @@ TEST_F(MathTest, CameraMapsEyeToOriginAndTargetOntoZ)
   ExpectVectorNear({0, 1, 0}, Transform(view, {eye.x, eye.y, eye.z + 1}), 1e-5f);
 }
 
-TEST_F(MathTest, CameraRollTurnsTheViewAboutItsAxis)
-{
+TEST_F(MathTest, CameraRollTurnsTheViewAboutItsAxis) {
   const D3DTVector eye = {0, 0, 0};
   const D3DTVector target = {0, 0, 1};
   D3DTMatrix view;

@@ -21,32 +21,24 @@ const float kFar = 20000;
 const float kFovX = 0.8726639f;  // 50 degrees
 const float kHalfPi = 1.5707963f;
 
-D3DTMatrix Identity()
-{
+D3DTMatrix Identity() {
   D3DTMatrix m;
   D3DTMatSetIdentity(&m);
   return m;
 }
 
 // Vertices filled with a pattern that no operation writes, so untouched fields show.
-std::vector<TLVertex> Sentinels(int count)
-{
+std::vector<TLVertex> Sentinels(int count) {
   std::vector<TLVertex> vertices(count);
   memset(vertices.data(), 0xA5, vertices.size() * sizeof(TLVertex));
   return vertices;
 }
 
-TLVertex Sentinel()
-{
-  return Sentinels(1)[0];
-}
+TLVertex Sentinel() { return Sentinels(1)[0]; }
 
-TLVertex Project(const D3DTMatrix& world, D3DTVector position, int width = 640, int height = 480,
-                 float fovY = 0)
-{
+TLVertex Project(const D3DTMatrix& world, D3DTVector position, int width = 640, int height = 480, float fovY = 0) {
   TLVertex out = Sentinel();
-  D3DTVertsTransformProject(&world, 1, &position, &out, width, height, &kEye, &kTarget, 0, kNear,
-                            kFar, kFovX, fovY);
+  D3DTVertsTransformProject(&world, 1, &position, &out, width, height, &kEye, &kTarget, 0, kNear, kFar, kFovX, fovY);
   return out;
 }
 
@@ -60,8 +52,7 @@ struct ProjectCase {
   float x, y, z, rhw;
 };
 
-TEST_F(PipelineTest, ProjectsNearFarAndBehindTheCamera)
-{
+TEST_F(PipelineTest, ProjectsNearFarAndBehindTheCamera) {
   const float q = kFar / (kFar - kNear);
   const ProjectCase cases[] = {
       {"near-plane centre", {0, 0, -90}, 320, 240, 0, 1},
@@ -80,8 +71,7 @@ TEST_F(PipelineTest, ProjectsNearFarAndBehindTheCamera)
   }
 }
 
-TEST_F(PipelineTest, PointsBehindTheCameraAreClampedNotMirrored)
-{
+TEST_F(PipelineTest, PointsBehindTheCameraAreClampedNotMirrored) {
   // With w clamped at 1 an off-axis point behind the eye keeps its side of the
   // screen instead of flipping through the centre.
   TLVertex v = Project(Identity(), {50, 30, -300});
@@ -91,8 +81,7 @@ TEST_F(PipelineTest, PointsBehindTheCameraAreClampedNotMirrored)
   EXPECT_LT(v.y, 240.0f);
 }
 
-TEST_F(PipelineTest, FieldOfViewSpansTheScreenEdges)
-{
+TEST_F(PipelineTest, FieldOfViewSpansTheScreenEdges) {
   // At 100 units in front of the eye the horizontal field reaches
   // 100 tan(25 deg); fovY 0 takes 0.8726639 * 480 / 640 = 0.6545 radians, so
   // the vertical field reaches 100 tan(0.6545 / 2): a linear scaling of the
@@ -119,15 +108,13 @@ TEST_F(PipelineTest, FieldOfViewSpansTheScreenEdges)
   EXPECT_NEAR(top.y, explicitTop.y, 1e-3f);
 }
 
-TEST_F(PipelineTest, HalfSizesAreIntegers)
-{
+TEST_F(PipelineTest, HalfSizesAreIntegers) {
   TLVertex v = Project(Identity(), {0, 0, 100}, 641, 481);
   EXPECT_EQ(320.0f, v.x);
   EXPECT_EQ(240.0f, v.y);
 }
 
-TEST_F(PipelineTest, WorldMatrixAppliesBeforeTheCamera)
-{
+TEST_F(PipelineTest, WorldMatrixAppliesBeforeTheCamera) {
   // A quarter turn about y takes (10,0,0) to (0,0,-10); the translation then
   // puts it at z 90, 190 units from the eye: w = 19.
   D3DTMatrix world = Identity();
@@ -139,14 +126,12 @@ TEST_F(PipelineTest, WorldMatrixAppliesBeforeTheCamera)
   EXPECT_NEAR(240.0f, v.y, 1e-3f);
 }
 
-TEST_F(PipelineTest, ProjectWritesOnlyPositionAndRhw)
-{
+TEST_F(PipelineTest, ProjectWritesOnlyPositionAndRhw) {
   std::vector<TLVertex> out = Sentinels(3);
   const TLVertex before = out[0];
   const D3DTVector positions[3] = {{0, 0, 0}, {10, 20, 30}, {-5, 5, 500}};
   D3DTMatrix world = Identity();
-  D3DTVertsTransformProject(&world, 3, positions, out.data(), 640, 480, &kEye, &kTarget, 0.3f,
-                            kNear, kFar, kFovX, 0);
+  D3DTVertsTransformProject(&world, 3, positions, out.data(), 640, 480, &kEye, &kTarget, 0.3f, kNear, kFar, kFovX, 0);
   for (const TLVertex& v : out) {
     EXPECT_EQ(before.diffuse, v.diffuse);
     EXPECT_EQ(before.specular, v.specular);
@@ -163,13 +148,12 @@ struct EnvMapCase {
   float tu, tv;
 };
 
-TEST_F(PipelineTest, EnvMapTakesViewSpaceXAndYOfTheNormal)
-{
+TEST_F(PipelineTest, EnvMapTakesViewSpaceXAndYOfTheNormal) {
   // Camera at the origin looking down +z: view space is world space. v is not
   // flipped, and the normal is not renormalised.
   const EnvMapCase cases[] = {
-      {{1, 0, 0}, 1.0f, 0.5f},   {{-1, 0, 0}, 0.0f, 0.5f}, {{0, 1, 0}, 0.5f, 1.0f},
-      {{0, 0, -1}, 0.5f, 0.5f},  {{0.6f, -0.8f, 0}, 0.8f, 0.1f}, {{2, 0, 0}, 1.5f, 0.5f},
+      {{1, 0, 0}, 1.0f, 0.5f},  {{-1, 0, 0}, 0.0f, 0.5f},       {{0, 1, 0}, 0.5f, 1.0f},
+      {{0, 0, -1}, 0.5f, 0.5f}, {{0.6f, -0.8f, 0}, 0.8f, 0.1f}, {{2, 0, 0}, 1.5f, 0.5f},
   };
   const D3DTVector eye = {0, 0, 0};
   const D3DTVector target = {0, 0, 1};
@@ -184,8 +168,7 @@ TEST_F(PipelineTest, EnvMapTakesViewSpaceXAndYOfTheNormal)
   }
 }
 
-TEST_F(PipelineTest, EnvMapFollowsTheWorldRotationAndWritesOnlyTexCoords)
-{
+TEST_F(PipelineTest, EnvMapFollowsTheWorldRotationAndWritesOnlyTexCoords) {
   // A quarter turn about z carries the model's +x normal to the view's +y.
   D3DTMatrix world = Identity();
   D3DTMatRotateXYZ(&world, 0, 0, kHalfPi);
@@ -211,8 +194,7 @@ struct LightCase {
   uint32_t expected;
 };
 
-TEST_F(PipelineTest, LightScalesEachChannelAndKeepsAlpha)
-{
+TEST_F(PipelineTest, LightScalesEachChannelAndKeepsAlpha) {
   // The light travels along +z, so the direction toward it is -z.
   const D3DTVector light = {0, 0, 1};
   const float s60 = 0.8660254f;
@@ -236,8 +218,7 @@ TEST_F(PipelineTest, LightScalesEachChannelAndKeepsAlpha)
   }
 }
 
-TEST_F(PipelineTest, LightIsCarriedIntoModelSpace)
-{
+TEST_F(PipelineTest, LightIsCarriedIntoModelSpace) {
   // The model turned a quarter about y, written out exactly so that the channel
   // truncation sees d = 1: its +x normal faces world -z, toward a light
   // travelling along +z; its +z normal faces world +x, at right angles to it.
@@ -261,8 +242,7 @@ TEST_F(PipelineTest, LightIsCarriedIntoModelSpace)
   EXPECT_TRUE(DebugLines().empty());
 }
 
-TEST_F(PipelineTest, LightWithSingularWorldGoesOnWithTheUninvertedMatrix)
-{
+TEST_F(PipelineTest, LightWithSingularWorldGoesOnWithTheUninvertedMatrix) {
   // Rows 0 and 1 equal: no inverse. The light is then moved by the world matrix
   // itself: (0,0,1) stays (0,0,1), so the -z normal is fully lit.
   D3DTMatrix world = Identity();
@@ -279,30 +259,26 @@ TEST_F(PipelineTest, LightWithSingularWorldGoesOnWithTheUninvertedMatrix)
 
 // ---- counts and missing arrays ----
 
-TEST_F(PipelineTest, CountZeroOrLessWritesNothing)
-{
+TEST_F(PipelineTest, CountZeroOrLessWritesNothing) {
   const D3DTVector vectors[2] = {{0, 0, 1}, {1, 0, 0}};
   const D3DTVector light = {0, 0, 1};
   D3DTMatrix world = Identity();
   for (int count : {0, -1}) {
     std::vector<TLVertex> out = Sentinels(2);
     const std::vector<TLVertex> before = out;
-    D3DTVertsTransformProject(&world, count, vectors, out.data(), 640, 480, &kEye, &kTarget, 0,
-                              kNear, kFar, kFovX, 0);
+    D3DTVertsTransformProject(&world, count, vectors, out.data(), 640, 480, &kEye, &kTarget, 0, kNear, kFar, kFovX, 0);
     D3DTVertsEnvMap(&world, count, vectors, out.data(), &kEye, &kTarget, 0);
     D3DTVertsLight(&world, count, vectors, out.data(), &light, 0xFFFFFFFF);
     EXPECT_EQ(0, memcmp(before.data(), out.data(), out.size() * sizeof(TLVertex)));
   }
 }
 
-TEST_F(PipelineTest, MissingArraysAreRefusedWithALine)
-{
+TEST_F(PipelineTest, MissingArraysAreRefusedWithALine) {
   // A vertex buffer whose Lock failed hands over a null pointer.
   const D3DTVector vectors[1] = {{0, 0, 1}};
   D3DTMatrix world = Identity();
   TLVertex out = Sentinel();
-  D3DTVertsTransformProject(&world, 1, vectors, nullptr, 640, 480, &kEye, &kTarget, 0, kNear,
-                            kFar, kFovX, 0);
+  D3DTVertsTransformProject(&world, 1, vectors, nullptr, 640, 480, &kEye, &kTarget, 0, kNear, kFar, kFovX, 0);
   D3DTVertsEnvMap(&world, 1, nullptr, &out, &kEye, &kTarget, 0);
   D3DTVertsLight(&world, 1, vectors, &out, nullptr, 0xFFFFFFFF);
   const TLVertex sentinel = Sentinel();

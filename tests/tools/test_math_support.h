@@ -11,8 +11,7 @@
 
 class DebugOutputTest : public ::testing::Test {
  protected:
-  void SetUp() override
-  {
+  void SetUp() override {
     platform::testing::reset();
     platform::testing::setDebugEcho(false);
     platform::testing::clearDebugOutput();

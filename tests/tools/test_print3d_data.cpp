@@ -29,8 +29,7 @@ const GlyphRow kTellingRows[] = {
     {'m', 0.8047f, 0.7656f, 0.1055f, 0.3828f, 0.1055f, 0.0313f},
 };
 
-TEST(Print3DData, TellingRowsAreExact)
-{
+TEST(Print3DData, TellingRowsAreExact) {
   for (const GlyphRow& row : kTellingRows) {
     SCOPED_TRACE(std::string("code ") + std::to_string(row.code));
     EXPECT_EQ(BigFontU[row.code], row.bigU);
@@ -46,10 +45,9 @@ const char kPunctuation[] = "!\"$%'()*,-./:;=?";
 const char kDigitsAndSigns[] = "0123456789_+\\&";
 const char kIcons[] = "\x01\x02\x03\x04";
 
-std::string Covered()
-{
-  return std::string(kPunctuation) + kDigitsAndSigns + "abcdefghijklmnopqrstuvwxyz" +
-         "ABCDEFGHIJKLMNOPQRSTUVWXYZ@" + kIcons;
+std::string Covered() {
+  return std::string(kPunctuation) + kDigitsAndSigns + "abcdefghijklmnopqrstuvwxyz" + "ABCDEFGHIJKLMNOPQRSTUVWXYZ@" +
+         kIcons;
 }
 
 struct CellTop {
@@ -58,8 +56,7 @@ struct CellTop {
   float small;
 };
 
-TEST(Print3DData, EveryGlyphSitsInTheRowOfItsClass)
-{
+TEST(Print3DData, EveryGlyphSitsInTheRowOfItsClass) {
   const CellTop rows[] = {
       {kPunctuation, 1.0f, 0.1641f},
       {kDigitsAndSigns, 0.8828f, 0.1641f},
@@ -79,8 +76,7 @@ TEST(Print3DData, EveryGlyphSitsInTheRowOfItsClass)
   }
 }
 
-TEST(Print3DData, ExactlyTheListedCharactersHaveGlyphs)
-{
+TEST(Print3DData, ExactlyTheListedCharactersHaveGlyphs) {
   std::string covered = Covered();
   for (int code = 0; code < 256; ++code) {
     SCOPED_TRACE("code " + std::to_string(code));
@@ -89,7 +85,7 @@ TEST(Print3DData, ExactlyTheListedCharactersHaveGlyphs)
       EXPECT_GT(BigFontWidth[code], 0.0f);
       EXPECT_GT(SmallFontWidth[code], 0.0f);
     } else {
-      float all[] = {BigFontU[code], BigFontV[code], BigFontWidth[code],
+      float all[] = {BigFontU[code],   BigFontV[code],   BigFontWidth[code],
                      SmallFontU[code], SmallFontV[code], SmallFontWidth[code]};
       for (float value : all) EXPECT_EQ(value, 0.0f);
     }
@@ -97,13 +93,9 @@ TEST(Print3DData, ExactlyTheListedCharactersHaveGlyphs)
 }
 
 // n / 256 rounded half up to four decimals, as the tables write texel positions.
-float FourDecimals(int texels)
-{
-  return (float)((texels * 20000 + 256) / 512) / 10000.0f;
-}
+float FourDecimals(int texels) { return (float)((texels * 20000 + 256) / 512) / 10000.0f; }
 
-TEST(Print3DData, TableValuesAreTexelPositionsWrittenWithFourDecimals)
-{
+TEST(Print3DData, TableValuesAreTexelPositionsWrittenWithFourDecimals) {
   const float* tables[] = {BigFontU, BigFontV, BigFontWidth, SmallFontU, SmallFontV, SmallFontWidth};
   for (const float* table : tables) {
     for (int code = 0; code < 256; ++code) {
@@ -114,8 +106,7 @@ TEST(Print3DData, TableValuesAreTexelPositionsWrittenWithFourDecimals)
 }
 
 // The picture as the tables see it: column x, stored row r (0 is the bottom).
-int Coverage(int x, int storedRow)
-{
+int Coverage(int x, int storedRow) {
   if (x < 0 || x > 255 || storedRow < 0 || storedRow > 255) return 0;
   return D3DTPrint3DFontImage[storedRow * 256 + x] >> 4;
 }
@@ -124,17 +115,14 @@ struct Cell {
   int u, top, width;
 };
 
-Cell CellOf(const float* u, const float* v, const float* width, unsigned char code)
-{
-  return {(int)std::lround(u[code] * 256), (int)std::lround(v[code] * 256),
-          (int)std::lround(width[code] * 256)};
+Cell CellOf(const float* u, const float* v, const float* width, unsigned char code) {
+  return {(int)std::lround(u[code] * 256), (int)std::lround(v[code] * 256), (int)std::lround(width[code] * 256)};
 }
 
 // Ink in the cell's columns over `rows` stored rows below its top, and none in
 // the columns either side, so filtering at a quad's edge never picks up a
 // neighbour.
-void ExpectInkInsideCell(const Cell& cell, int rows)
-{
+void ExpectInkInsideCell(const Cell& cell, int rows) {
   int ink = 0, outside = 0;
   for (int r = cell.top - rows; r < cell.top; ++r) {
     for (int x = cell.u; x < cell.u + cell.width; ++x) ink += Coverage(x, r);
@@ -144,8 +132,7 @@ void ExpectInkInsideCell(const Cell& cell, int rows)
   EXPECT_EQ(outside, 0);
 }
 
-TEST(Print3DData, BigGlyphsHaveInkInsideTheirCellsOnly)
-{
+TEST(Print3DData, BigGlyphsHaveInkInsideTheirCellsOnly) {
   std::string covered = Covered();
   for (char c : covered) {
     unsigned char code = (unsigned char)c;
@@ -158,8 +145,7 @@ TEST(Print3DData, BigGlyphsHaveInkInsideTheirCellsOnly)
   }
 }
 
-TEST(Print3DData, SmallGlyphsHaveInkInsideTheirCellsOnly)
-{
+TEST(Print3DData, SmallGlyphsHaveInkInsideTheirCellsOnly) {
   std::string covered = Covered();
   for (char c : covered) {
     unsigned char code = (unsigned char)c;
@@ -173,11 +159,9 @@ TEST(Print3DData, SmallGlyphsHaveInkInsideTheirCellsOnly)
   }
 }
 
-TEST(Print3DData, CellsOfOneRowDoNotOverlap)
-{
+TEST(Print3DData, CellsOfOneRowDoNotOverlap) {
   std::string covered = Covered();
-  const float* fonts[2][3] = {{BigFontU, BigFontV, BigFontWidth},
-                              {SmallFontU, SmallFontV, SmallFontWidth}};
+  const float* fonts[2][3] = {{BigFontU, BigFontV, BigFontWidth}, {SmallFontU, SmallFontV, SmallFontWidth}};
   for (const auto& font : fonts) {
     for (char a : covered) {
       for (char b : covered) {
@@ -191,22 +175,19 @@ TEST(Print3DData, CellsOfOneRowDoNotOverlap)
   }
 }
 
-uint32_t ReadLittleEndian(const unsigned char* p, int bytes)
-{
+uint32_t ReadLittleEndian(const unsigned char* p, int bytes) {
   uint32_t value = 0;
   for (int i = bytes - 1; i >= 0; --i) value = (value << 8) | p[i];
   return value;
 }
 
 // The texel the device sees: the stored alpha nibble is inverted.
-uint16_t PanelTexel(int image, int row, int column)
-{
+uint16_t PanelTexel(int image, int row, int column) {
   const unsigned char* texel = &D3DTPrint3DPanelImages[image][16 + 2 * (16 * row + column)];
   return (uint16_t)(ReadLittleEndian(texel, 2) ^ 0xF000);
 }
 
-TEST(Print3DData, PanelRecordsCarryTheirHeader)
-{
+TEST(Print3DData, PanelRecordsCarryTheirHeader) {
   for (int image = 0; image < 4; ++image) {
     const unsigned char* record = D3DTPrint3DPanelImages[image];
     EXPECT_EQ(std::memcmp(record, "ZOTX", 4), 0);
@@ -217,8 +198,7 @@ TEST(Print3DData, PanelRecordsCarryTheirHeader)
   }
 }
 
-TEST(Print3DData, PanelImagesAreTheFramedAndPlainPanels)
-{
+TEST(Print3DData, PanelImagesAreTheFramedAndPlainPanels) {
   // Stored 0111 along the bottom edge is opaque near-black; stored 2FFF in the
   // centre is translucent white.
   EXPECT_EQ(ReadLittleEndian(&D3DTPrint3DPanelImages[0][16], 2), 0x0111u);

@@ -10,32 +10,27 @@ using Print3DDisplay = Print3DDeviceTest;
 using Call = Print3DRecordedCall;
 
 // The draws of one display: panels have 16 vertices, text 4 per glyph.
-std::vector<Call> Draws(const Print3DRecordingDevice& recorder)
-{
-  return recorder.callsOf("DrawIndexedPrimitive");
-}
+std::vector<Call> Draws(const Print3DRecordingDevice& recorder) { return recorder.callsOf("DrawIndexedPrimitive"); }
 
 bool IsPanel(const Call& draw) { return draw.vertices.size() == 16 && draw.indices.size() == 54; }
 
-DWORD PageWindow()
-{
+DWORD PageWindow() {
   int window = D3DTPrint3DCreateTitledWindow(1, 1, 45, "VANTREL Motion Blur  (1 of 3)",
                                              "This motion-blur effect has been created by rendering "
                                              "recursively to a texture.\n\n");
   return (DWORD)window;
 }
 
-TEST_F(Print3DDisplay, NeedsTheTexturesFirst)
-{
+TEST_F(Print3DDisplay, NeedsTheTexturesFirst) {
   DWORD window = PageWindow();
   D3DTPrint3DDisplayWindow(window);
-  EXPECT_TRUE(DebugSaid("D3DTPrint3DDisplayWindow : You must call D3DTPrint3DSetTextures() at least ONCE\n"
-                        "before using this function!!!\n"));
+  EXPECT_TRUE(
+      DebugSaid("D3DTPrint3DDisplayWindow : You must call D3DTPrint3DSetTextures() at least ONCE\n"
+                "before using this function!!!\n"));
   EXPECT_TRUE(recorder->calls.empty());
 }
 
-TEST_F(Print3DDisplay, TitleBarThenBodyWithTheirTexts)
-{
+TEST_F(Print3DDisplay, TitleBarThenBodyWithTheirTexts) {
   ASSERT_EQ(SetTextures(), 1);
   DWORD window = PageWindow();
   const Print3DWindow& w = Window(window);
@@ -76,8 +71,7 @@ TEST_F(Print3DDisplay, TitleBarThenBodyWithTheirTexts)
   EXPECT_EQ(recorder->calls.back().method, "SetTextureStageState");
 }
 
-TEST_F(Print3DDisplay, RightTitleNeverCoversTheLeftOne)
-{
+TEST_F(Print3DDisplay, RightTitleNeverCoversTheLeftOne) {
   ASSERT_EQ(SetTextures(), 1);
   DWORD window = D3DTPrint3DCreateWindow(10, 1);
   D3DTPrint3DSetTitle(window, 0xFF000000, 1.0f, 0xFFFFFFFF, "Long left title", 0xFFFFFFFF, "R");
@@ -91,8 +85,7 @@ TEST_F(Print3DDisplay, RightTitleNeverCoversTheLeftOne)
   EXPECT_NEAR(draws[2].vertices[0].x, titleWidth, 1e-3f);
 }
 
-TEST_F(Print3DDisplay, WithTheTitleHiddenTheBodyStartsAtTheTop)
-{
+TEST_F(Print3DDisplay, WithTheTitleHiddenTheBodyStartsAtTheTop) {
   ASSERT_EQ(SetTextures(), 1);
   DWORD window = PageWindow();
   D3DTPrint3DSetWindowFlags(window, P3DW_HIDE_TITLE);
@@ -105,8 +98,7 @@ TEST_F(Print3DDisplay, WithTheTitleHiddenTheBodyStartsAtTheTop)
   EXPECT_FLOAT_EQ(draws[1].vertices[0].y, Window(window).y + 6.0f);
 }
 
-TEST_F(Print3DDisplay, FlagsLeaveOutPanelsAndParts)
-{
+TEST_F(Print3DDisplay, FlagsLeaveOutPanelsAndParts) {
   ASSERT_EQ(SetTextures(), 1);
   DWORD window = PageWindow();
   D3DTPrint3DSetWindowFlags(window, P3DW_NO_PANELS);
@@ -128,8 +120,7 @@ TEST_F(Print3DDisplay, FlagsLeaveOutPanelsAndParts)
   EXPECT_TRUE(recorder->calls.empty());
 }
 
-TEST_F(Print3DDisplay, BodyTextIsClippedToTheWindow)
-{
+TEST_F(Print3DDisplay, BodyTextIsClippedToTheWindow) {
   ASSERT_EQ(SetTextures(), 1);
   DWORD window = D3DTPrint3DCreateWindow(40, 1);
   D3DTPrint3DSetWindowFlags(window, P3DW_HIDE_TITLE);

@@ -12,8 +12,7 @@ using Print3DPanels = Print3DDeviceTest;
 using Call = Print3DRecordedCall;
 
 // The 16-bit texels of a surface, row by row.
-std::vector<WORD> Texels(LPDIRECTDRAWSURFACE7 surface, DWORD size)
-{
+std::vector<WORD> Texels(LPDIRECTDRAWSURFACE7 surface, DWORD size) {
   std::vector<WORD> texels;
   DDSURFACEDESC2 desc;
   memset(&desc, 0, sizeof(desc));
@@ -31,15 +30,13 @@ std::vector<WORD> Texels(LPDIRECTDRAWSURFACE7 surface, DWORD size)
 }
 
 // The overlay's device without its textures, for uploading images of our own.
-void UseDeviceWithoutTextures(LPDIRECT3DDEVICE7 device, LPDIRECTDRAW7 directDraw)
-{
+void UseDeviceWithoutTextures(LPDIRECT3DDEVICE7 device, LPDIRECTDRAW7 directDraw) {
   D3DTPrint3DReleaseTextures();
   print3d.device = device;
   print3d.directDraw = directDraw;
 }
 
-TEST_F(Print3DPanels, FontBytesBecomeWhiteTexelsWithTheirHighNibbleAsAlpha)
-{
+TEST_F(Print3DPanels, FontBytesBecomeWhiteTexelsWithTheirHighNibbleAsAlpha) {
   UseDeviceWithoutTextures(device, directDraw);
   std::vector<unsigned char> image(256 * 256, 0);
   image[0] = 0x9C;
@@ -56,8 +53,7 @@ TEST_F(Print3DPanels, FontBytesBecomeWhiteTexelsWithTheirHighNibbleAsAlpha)
   }
 }
 
-TEST_F(Print3DPanels, PanelTexelsHaveTheirAlphaNibbleInverted)
-{
+TEST_F(Print3DPanels, PanelTexelsHaveTheirAlphaNibbleInverted) {
   UseDeviceWithoutTextures(device, directDraw);
   unsigned char record[528];
   memcpy(record, D3DTPrint3DPanelImages[0], sizeof(record));
@@ -73,8 +69,7 @@ TEST_F(Print3DPanels, PanelTexelsHaveTheirAlphaNibbleInverted)
   EXPECT_EQ(texels[16 * 15 + 1], 0xFAAA);  // the image's own top edge, row 15
 }
 
-TEST_F(Print3DPanels, UploadRefusesBadArguments)
-{
+TEST_F(Print3DPanels, UploadRefusesBadArguments) {
   ASSERT_EQ(SetTextures(), 1);
   EXPECT_EQ(UpLoad4444(5, D3DTPrint3DFontImage, 256, 1), 0);
   EXPECT_EQ(UpLoad4444(-1, D3DTPrint3DFontImage, 256, 1), 0);
@@ -82,8 +77,7 @@ TEST_F(Print3DPanels, UploadRefusesBadArguments)
   EXPECT_TRUE(DebugSaid("UpLoad4444 : Bad arguments\n"));
 }
 
-TEST_F(Print3DPanels, NothingIsDrawnWithoutAlphaOrBeforeSetUp)
-{
+TEST_F(Print3DPanels, NothingIsDrawnWithoutAlphaOrBeforeSetUp) {
   DWORD window = D3DTPrint3DCreateWindow(10, 1);
   EXPECT_EQ(D3DTPrint3DDrawPanel(window, 0xFFFFFFFF, 0, 0, 0, 100, 100), 0);  // not set up
   ASSERT_EQ(SetTextures(), 1);
@@ -98,8 +92,7 @@ struct GridPoint {
   float a, b;  // texels
 };
 
-TEST_F(Print3DPanels, APanelIsANinePatchOfSixteenVertices)
-{
+TEST_F(Print3DPanels, APanelIsANinePatchOfSixteenVertices) {
   ASSERT_TRUE(ReopenOn(platform::defaultMachine(1024, 768, 32), IID_IDirect3DRGBDevice, 1280, 960));
   ASSERT_EQ(SetTextures(), 1);
   DWORD window = D3DTPrint3DCreateWindow(10, 1);
@@ -108,10 +101,9 @@ TEST_F(Print3DPanels, APanelIsANinePatchOfSixteenVertices)
   std::vector<Call> draws = recorder->callsOf("DrawIndexedPrimitive");
   ASSERT_EQ(draws.size(), 1u);
   const GridPoint grid[16] = {
-      {0, 0, 0, 0},     {0, 6, 0, 6},     {6, 0, 6, 0},      {6, 6, 6, 6},
-      {94, 0, 10, 0},   {94, 6, 10, 6},   {100, 0, 16, 0},   {100, 6, 16, 6},
-      {94, 44, 10, 10}, {100, 44, 16, 10}, {94, 50, 10, 16}, {100, 50, 16, 16},
-      {6, 50, 6, 16},   {6, 44, 6, 10},   {0, 50, 0, 16},    {0, 44, 0, 10},
+      {0, 0, 0, 0},    {0, 6, 0, 6},    {6, 0, 6, 0},     {6, 6, 6, 6},      {94, 0, 10, 0},   {94, 6, 10, 6},
+      {100, 0, 16, 0}, {100, 6, 16, 6}, {94, 44, 10, 10}, {100, 44, 16, 10}, {94, 50, 10, 16}, {100, 50, 16, 16},
+      {6, 50, 6, 16},  {6, 44, 6, 10},  {0, 50, 0, 16},   {0, 44, 0, 10},
   };
   ASSERT_EQ(draws[0].vertices.size(), 16u);
   for (int i = 0; i < 16; i++) {
@@ -126,9 +118,9 @@ TEST_F(Print3DPanels, APanelIsANinePatchOfSixteenVertices)
     EXPECT_EQ(v.diffuse, 0xC0123456u);
     EXPECT_EQ(v.specular, 0u);
   }
-  const std::vector<WORD> triangles = {0, 2, 1,  2, 3, 1,   2, 4, 3,    4, 5, 3,    4, 6, 5,    6, 7, 5,
-                                       5, 7, 8,  7, 9, 8,   8, 9, 10,   9, 11, 10,  8, 10, 12,  8, 12, 13,
-                                       13, 12, 14, 13, 14, 15, 13, 15, 3, 1, 3, 15, 3, 5, 13, 5, 8, 13};
+  const std::vector<WORD> triangles = {0,  2,  1,  2,  3,  1,  2,  4,  3,  4, 5,  3,  4, 6,  5,  6, 7,  5,
+                                       5,  7,  8,  7,  9,  8,  8,  9,  10, 9, 11, 10, 8, 10, 12, 8, 12, 13,
+                                       13, 12, 14, 13, 14, 15, 13, 15, 3,  1, 3,  15, 3, 5,  13, 5, 8,  13};
   EXPECT_EQ(draws[0].indices, triangles);
   EXPECT_EQ(draws[0].primitive, (DWORD)D3DPT_TRIANGLELIST);
   EXPECT_EQ(draws[0].vertexFormat, (DWORD)D3DFVF_TLVERTEX);
@@ -143,8 +135,7 @@ struct PanelCase {
 };
 
 // The panel image and the blending a window's panels are drawn with.
-void ExpectPanel(const Print3DRecordingDevice& recorder, int image, DWORD blending)
-{
+void ExpectPanel(const Print3DRecordingDevice& recorder, int image, DWORD blending) {
   std::vector<Call> states = recorder.callsOf("SetRenderState");
   ASSERT_EQ(states.size(), 2u);
   EXPECT_EQ(states[0].state, (DWORD)D3DRENDERSTATE_ALPHABLENDENABLE);
@@ -156,8 +147,7 @@ void ExpectPanel(const Print3DRecordingDevice& recorder, int image, DWORD blendi
   EXPECT_EQ(textures[0].surface, print3d.textures[image]);
 }
 
-TEST_F(Print3DPanels, WindowFlagsChooseTheImageAndBlending)
-{
+TEST_F(Print3DPanels, WindowFlagsChooseTheImageAndBlending) {
   const PanelCase cases[] = {
       {0, true, 1, TRUE},
       {P3DW_PLAIN_PANELS, true, 2, TRUE},
@@ -175,8 +165,7 @@ TEST_F(Print3DPanels, WindowFlagsChooseTheImageAndBlending)
   }
 }
 
-TEST_F(Print3DPanels, DevicesWithoutAlwaysDepthCompareGetOpaquePanels)
-{
+TEST_F(Print3DPanels, DevicesWithoutAlwaysDepthCompareGetOpaquePanels) {
   ASSERT_TRUE(ReopenOn(MachineWithoutAlwaysDepthCompare(), IID_IDirect3DRGBDevice, 640, 480));
   ASSERT_EQ(SetTextures(), 1);
   EXPECT_EQ(print3d.translucentPanels, 0);
@@ -195,18 +184,16 @@ TEST_F(Print3DPanels, DevicesWithoutAlwaysDepthCompareGetOpaquePanels)
   }
 }
 
-TEST_F(Print3DPanels, PanelsNarrowerThanTheirBordersFoldOver)
-{
+TEST_F(Print3DPanels, PanelsNarrowerThanTheirBordersFoldOver) {
   ASSERT_EQ(SetTextures(), 1);
   recorder->clear();
   ASSERT_EQ(D3DTPrint3DDrawPanel(0, 0xFFFFFFFF, 0, 100, 100, 12, 8), 1);
   std::vector<TLVertex> v = recorder->callsOf("DrawIndexedPrimitive")[0].vertices;
   EXPECT_FLOAT_EQ(v[2].x, v[4].x);  // X1 = X2: no middle column
-  EXPECT_GT(v[1].y, v[15].y);        // Y1 below Y2: the borders overlap
+  EXPECT_GT(v[1].y, v[15].y);       // Y1 below Y2: the borders overlap
 }
 
-TEST_F(Print3DPanels, APanelTakesTheWindowColour)
-{
+TEST_F(Print3DPanels, APanelTakesTheWindowColour) {
   ASSERT_EQ(SetTextures(), 1);
   ClearTarget(0xFF000000);
   DWORD window = D3DTPrint3DCreateWindow(10, 1);

@@ -12,12 +12,10 @@ namespace {
 
 using Print3DPicture = Print3DDeviceTest;
 
-const char kEveryGlyph[] =
-    "!\"$%&'()*+,-./0123456789:;=?@ABCDEFGHIJKLMNOPQRSTUVWXYZ\\_abcdefghijklmnopqrstuvwxyz";
+const char kEveryGlyph[] = "!\"$%&'()*+,-./0123456789:;=?@ABCDEFGHIJKLMNOPQRSTUVWXYZ\\_abcdefghijklmnopqrstuvwxyz";
 const char kKeys[] = "\x01\x02\x03\x04";
 
-bool WriteBmp(const std::string& path, const std::vector<uint32_t>& pixels, int width, int height)
-{
+bool WriteBmp(const std::string& path, const std::vector<uint32_t>& pixels, int width, int height) {
   FILE* file = std::fopen(path.c_str(), "wb");
   if (!file) return false;
   int rowBytes = (width * 3 + 3) & ~3;
@@ -48,8 +46,7 @@ bool WriteBmp(const std::string& path, const std::vector<uint32_t>& pixels, int 
   return std::fclose(file) == 0 && ok;
 }
 
-void DrawDemoWindows()
-{
+void DrawDemoWindows() {
   DWORD help = D3DTPrint3DCreateWindow(50, 3);
   D3DTPrint3DSetWindow(help, 0x40A000A0, 0xFFFFFFFF, 0.5f, 1, 90, 55, 8);
   D3DTPrint3DSetWindowFlags(help, P3DW_HIDE_TITLE);
@@ -64,8 +61,7 @@ void DrawDemoWindows()
   D3DTPrint3DDisplayWindow(help);
 }
 
-void DrawFontLines()
-{
+void DrawFontLines() {
   D3DTPrint3DText(1, 47, 0.5f, 0xFFFFFFFF, "%.42s", kEveryGlyph);
   D3DTPrint3DText(1, 51, 0.5f, 0xFFFFFFFF, "%s %s", kEveryGlyph + 42, kKeys);
   D3DTPrint3DText(1, 56, 0.8f, 0xFFFFFF30, "%.36s", kEveryGlyph);
@@ -76,8 +72,7 @@ void DrawFontLines()
   D3DTPrint3DText(60, 92, 0.6f, 0xFFFFFFFF, "Size 0.6 %s", kKeys);
 }
 
-TEST_F(Print3DPicture, TitledWindowHelpWindowAndBothFonts)
-{
+TEST_F(Print3DPicture, TitledWindowHelpWindowAndBothFonts) {
   ASSERT_EQ(SetTextures(), 1);
   ClearTarget(0xFF808080);
   device->BeginScene();

@@ -16,14 +16,12 @@ using Print3DText = Print3DDeviceTest;
 using Call = Print3DRecordedCall;
 
 // Holds a reference to a surface, to see when the overlay gives up its own.
-ULONG ReferencesOf(LPDIRECTDRAWSURFACE7 surface)
-{
+ULONG ReferencesOf(LPDIRECTDRAWSURFACE7 surface) {
   surface->AddRef();
   return surface->Release();
 }
 
-TEST_F(Print3DSetUp, MakesFiveTexturesAndTheIndexList)
-{
+TEST_F(Print3DSetUp, MakesFiveTexturesAndTheIndexList) {
   ASSERT_EQ(SetTextures(), 1);
   EXPECT_EQ(print3d.ready, 1);
   EXPECT_EQ(print3d.released, 0);
@@ -50,8 +48,7 @@ TEST_F(Print3DSetUp, MakesFiveTexturesAndTheIndexList)
   }
 }
 
-TEST_F(Print3DSetUp, TexturesAreFourFourFourFour)
-{
+TEST_F(Print3DSetUp, TexturesAreFourFourFourFour) {
   ASSERT_EQ(SetTextures(), 1);
   for (int i = 0; i < PRINT3D_TEXTURES; i++) {
     DDSURFACEDESC2 desc;
@@ -70,8 +67,7 @@ TEST_F(Print3DSetUp, TexturesAreFourFourFourFour)
   }
 }
 
-TEST_F(Print3DSetUp, HardwareDevicesGetManagedTextures)
-{
+TEST_F(Print3DSetUp, HardwareDevicesGetManagedTextures) {
   ASSERT_TRUE(ReopenOn(platform::defaultMachine(1024, 768, 32), IID_IDirect3DHALDevice, 800, 600));
   ASSERT_EQ(SetTextures(), 1);
   EXPECT_EQ(print3d.hardwareDevice, 1);
@@ -84,8 +80,7 @@ TEST_F(Print3DSetUp, HardwareDevicesGetManagedTextures)
   EXPECT_NE(desc.ddsCaps.dwCaps2 & DDSCAPS2_TEXTUREMANAGE, 0u);
 }
 
-TEST_F(Print3DSetUp, ASecondSetUpReleasesTheFirstOnce)
-{
+TEST_F(Print3DSetUp, ASecondSetUpReleasesTheFirstOnce) {
   ASSERT_EQ(SetTextures(), 1);
   LPDIRECTDRAWSURFACE7 oldFont = print3d.textures[0];
   LPDIRECTDRAWSURFACE7 oldStaging = print3d.stagingSurfaces[0];
@@ -100,8 +95,7 @@ TEST_F(Print3DSetUp, ASecondSetUpReleasesTheFirstOnce)
   EXPECT_EQ(print3d.ready, 1);
 }
 
-TEST_F(Print3DSetUp, ReleaseGivesEverythingBack)
-{
+TEST_F(Print3DSetUp, ReleaseGivesEverythingBack) {
   ASSERT_EQ(SetTextures(), 1);
   LPDIRECTDRAWSURFACE7 font = print3d.textures[0];
   font->AddRef();
@@ -126,8 +120,7 @@ struct UploadFailure {
   const char* message;
 };
 
-TEST_F(Print3DSetUp, AFailedUploadStopsTheSetUp)
-{
+TEST_F(Print3DSetUp, AFailedUploadStopsTheSetUp) {
   const UploadFailure failures[] = {
       {"IDirectDraw7::CreateSurface", "UpLoad4444 : Unable to create surface\n"},
       {"IDirectDrawSurface7::Lock", "UpLoad4444 : Lock failed\n"},
@@ -148,8 +141,7 @@ TEST_F(Print3DSetUp, AFailedUploadStopsTheSetUp)
   }
 }
 
-TEST_F(Print3DSetUp, NoDeviceIsRefusedWithAMessage)
-{
+TEST_F(Print3DSetUp, NoDeviceIsRefusedWithAMessage) {
   EXPECT_EQ(D3DTPrint3DSetTextures(nullptr, directDraw, 640, 480), 0);
   EXPECT_EQ(D3DTPrint3DSetTextures(device, nullptr, 640, 480), 0);
   EXPECT_EQ(print3d.ready, 0);
@@ -165,8 +157,7 @@ struct StateCall {
   DWORD value;
 };
 
-void ExpectCalls(const std::vector<Call>& actual, const std::vector<StateCall>& expected, bool values)
-{
+void ExpectCalls(const std::vector<Call>& actual, const std::vector<StateCall>& expected, bool values) {
   ASSERT_EQ(actual.size(), expected.size());
   for (size_t i = 0; i < expected.size(); i++) {
     SCOPED_TRACE("call " + std::to_string(i));
@@ -184,8 +175,7 @@ const char kSetStage[] = "SetTextureStageState";
 const char kGetRender[] = "GetRenderState";
 const char kSetRender[] = "SetRenderState";
 
-TEST_F(Print3DText, StatesAreSavedAndSetInOrder)
-{
+TEST_F(Print3DText, StatesAreSavedAndSetInOrder) {
   ASSERT_EQ(SetTextures(), 1);
   recorder->clear();
   D3DTPrint3DRenderStates(0);
@@ -237,8 +227,7 @@ TEST_F(Print3DText, StatesAreSavedAndSetInOrder)
   EXPECT_TRUE(recorder->calls.empty());
 }
 
-TEST_F(Print3DText, StatesComeBackInOrderWithTheirValues)
-{
+TEST_F(Print3DText, StatesComeBackInOrderWithTheirValues) {
   ASSERT_EQ(SetTextures(), 1);
   LPDIRECTDRAWSURFACE7 callerTexture = print3d.textures[2];
   realDevice->SetTexture(0, callerTexture);
@@ -301,8 +290,7 @@ TEST_F(Print3DText, StatesComeBackInOrderWithTheirValues)
 // ---- strings to quads ----
 
 // The quads of the one draw that a RenderText call made.
-std::vector<TLVertex> DrawnVertices(const Print3DRecordingDevice& recorder)
-{
+std::vector<TLVertex> DrawnVertices(const Print3DRecordingDevice& recorder) {
   std::vector<Call> draws = recorder.callsOf("DrawIndexedPrimitive");
   if (draws.size() != 1) {
     ADD_FAILURE() << draws.size() << " draws";
@@ -314,8 +302,7 @@ std::vector<TLVertex> DrawnVertices(const Print3DRecordingDevice& recorder)
 float QuadWidth(const std::vector<TLVertex>& v, int quad) { return v[4 * quad + 1].x - v[4 * quad].x; }
 float QuadHeight(const std::vector<TLVertex>& v, int quad) { return v[4 * quad + 2].y - v[4 * quad].y; }
 
-TEST_F(Print3DText, GlyphSizesOnSixFortyByFourEighty)
-{
+TEST_F(Print3DText, GlyphSizesOnSixFortyByFourEighty) {
   ASSERT_EQ(SetTextures(), 1);
   recorder->clear();
   D3DTPrint3DRenderText(0, 0.25f, 10, 20, 1.0f, 0x80FF0000, "A");
@@ -356,8 +343,7 @@ TEST_F(Print3DText, GlyphSizesOnSixFortyByFourEighty)
   EXPECT_FLOAT_EQ(small[2].tv, SmallFontV['A'] - 0.0001f - 12.0f / 255.0f);
 }
 
-TEST_F(Print3DText, SizesScaleWithTheTarget)
-{
+TEST_F(Print3DText, SizesScaleWithTheTarget) {
   ASSERT_TRUE(ReopenOn(platform::defaultMachine(1024, 768, 32), IID_IDirect3DRGBDevice, 320, 960));
   ASSERT_EQ(SetTextures(), 1);
   recorder->clear();
@@ -370,8 +356,7 @@ TEST_F(Print3DText, SizesScaleWithTheTarget)
   EXPECT_FLOAT_EQ(QuadHeight(v, 0), 2.0f * 0.5f * 27.0f);
 }
 
-TEST_F(Print3DText, DigitsAdvanceAlike)
-{
+TEST_F(Print3DText, DigitsAdvanceAlike) {
   ASSERT_EQ(SetTextures(), 1);
   const char* numbers[] = {"111", "000", "190"};
   std::vector<float> ends;
@@ -389,8 +374,7 @@ TEST_F(Print3DText, DigitsAdvanceAlike)
   EXPECT_EQ(D3DTPrint3DTextWidth(-1.0f, "123"), D3DTPrint3DTextWidth(-1.0f, "000"));
 }
 
-TEST_F(Print3DText, CodesWithoutGlyphsMakeEmptyQuadsInPlace)
-{
+TEST_F(Print3DText, CodesWithoutGlyphsMakeEmptyQuadsInPlace) {
   ASSERT_EQ(SetTextures(), 1);
   // '#' has no glyph; 200 would be -56 as a signed index.
   const char text[] = {'A', '#', (char)200, 'A', 0};
@@ -406,8 +390,7 @@ TEST_F(Print3DText, CodesWithoutGlyphsMakeEmptyQuadsInPlace)
   EXPECT_EQ(v[12].x, v[1].x);
 }
 
-TEST_F(Print3DText, AtMostFiveThousandCharactersADraw)
-{
+TEST_F(Print3DText, AtMostFiveThousandCharactersADraw) {
   ASSERT_EQ(SetTextures(), 1);
   std::string text(6000, 'a');
   recorder->clear();
@@ -424,8 +407,7 @@ TEST_F(Print3DText, AtMostFiveThousandCharactersADraw)
   EXPECT_EQ(DrawnVertices(*recorder).size(), 4u);
 }
 
-TEST_F(Print3DText, BlankStringsDrawNothingButBindTheFont)
-{
+TEST_F(Print3DText, BlankStringsDrawNothingButBindTheFont) {
   ASSERT_EQ(SetTextures(), 1);
   for (const char* text : {"", "   ", "\n\n", " \n \n "}) {
     recorder->clear();
@@ -436,8 +418,7 @@ TEST_F(Print3DText, BlankStringsDrawNothingButBindTheFont)
   }
 }
 
-TEST_F(Print3DText, SpacesAndNewlinesMoveThePen)
-{
+TEST_F(Print3DText, SpacesAndNewlinesMoveThePen) {
   ASSERT_EQ(SetTextures(), 1);
   recorder->clear();
   D3DTPrint3DRenderText(0, 0, 5, 7, 0.5f, 0xFFFFFFFF, "\nA A\nA");
@@ -458,16 +439,14 @@ TEST_F(Print3DText, SpacesAndNewlinesMoveThePen)
 }
 
 // A window whose text clips at x = 30 and y = 60 on a 640 x 480 target.
-DWORD ClippingWindow()
-{
+DWORD ClippingWindow() {
   DWORD window = D3DTPrint3DCreateWindow(20, 2);
   D3DTPrint3DSetWindowFlags(window, P3DW_HIDE_TITLE);
   D3DTPrint3DSetWindow(window, 0xFFFFFFFF, 0xFFFFFFFF, 1.0f, 0, 0, 36.0f / 6.4f, 51.0f / 4.8f);
   return window;
 }
 
-TEST_F(Print3DText, WindowsClipAndCutTheTextureInProportion)
-{
+TEST_F(Print3DText, WindowsClipAndCutTheTextureInProportion) {
   ASSERT_EQ(SetTextures(), 1);
   DWORD window = ClippingWindow();
   recorder->clear();
@@ -491,8 +470,7 @@ TEST_F(Print3DText, WindowsClipAndCutTheTextureInProportion)
   EXPECT_EQ(DrawnVertices(*recorder).size(), 10u * 4u);
 }
 
-TEST_F(Print3DText, ShownTitlesLowerTheBottomEdge)
-{
+TEST_F(Print3DText, ShownTitlesLowerTheBottomEdge) {
   ASSERT_EQ(SetTextures(), 1);
   DWORD window = ClippingWindow();
   D3DTPrint3DSetWindowFlags(window, P3DW_SHOW_TITLE);
@@ -511,8 +489,7 @@ TEST_F(Print3DText, ShownTitlesLowerTheBottomEdge)
   EXPECT_NEAR(QuadHeight(v, 0), 18.0f, 1e-3f);
 }
 
-TEST_F(Print3DText, WindowsNotInUseOrBeyondTheTableDrawNothing)
-{
+TEST_F(Print3DText, WindowsNotInUseOrBeyondTheTableDrawNothing) {
   ASSERT_EQ(SetTextures(), 1);
   recorder->clear();
   for (DWORD window : {7u, 499u, 500u, 0xFFFFFFFFu}) {
@@ -521,8 +498,7 @@ TEST_F(Print3DText, WindowsNotInUseOrBeyondTheTableDrawNothing)
   EXPECT_TRUE(recorder->calls.empty());
 }
 
-TEST_F(Print3DText, DirectTextIsFormattedPlacedAndBracketed)
-{
+TEST_F(Print3DText, DirectTextIsFormattedPlacedAndBracketed) {
   ASSERT_EQ(SetTextures(), 1);
   recorder->clear();
   D3DTPrint3DText(10.0f, 50.0f, 1.0f, 0xFF00FF00, "%d%s", 7, "A");
@@ -549,14 +525,13 @@ struct WidthCase {
   float width;
 };
 
-TEST(Print3DTextWidth, SumsGlyphWidthsAndSpaces)
-{
+TEST(Print3DTextWidth, SumsGlyphWidthsAndSpaces) {
   const WidthCase cases[] = {
       {-1.0f, "a b", 255.0f * 0.0273f * 2 + 5.0f},
       {1.0f, "A", 255.0f * 0.0938f},
       {0.5f, "W W", 0.5f * (2 * 255.0f * 0.125f + 10.0f)},
       {2.0f, "1234", 2.0f * 4 * 255.0f * 0.0664f},
-      {1.0f, "#\xC8", 0.0f},  // no glyphs
+      {1.0f, "#\xC8", 0.0f},                 // no glyphs
       {1.0f, "A\nA", 2 * 255.0f * 0.0938f},  // newlines are not special
       {0.0f, "A b", 0.0f},
       {1.0f, "", 0.0f},
@@ -567,8 +542,7 @@ TEST(Print3DTextWidth, SumsGlyphWidthsAndSpaces)
   EXPECT_EQ(D3DTPrint3DTextWidth(1.0f, nullptr), 0.0f);
 }
 
-TEST_F(Print3DText, WidthMatchesTheAdvanceOfTheDrawnText)
-{
+TEST_F(Print3DText, WidthMatchesTheAdvanceOfTheDrawnText) {
   ASSERT_EQ(SetTextures(), 1);
   const char text[] = "Motion 1.0 blur! Wim";
   for (float size : {0.5f, 1.0f, -1.0f}) {
@@ -580,8 +554,7 @@ TEST_F(Print3DText, WidthMatchesTheAdvanceOfTheDrawnText)
   }
 }
 
-TEST_F(Print3DText, GlyphsDrawInsideTheirQuadsOnly)
-{
+TEST_F(Print3DText, GlyphsDrawInsideTheirQuadsOnly) {
   ASSERT_EQ(SetTextures(), 1);
   ClearTarget(0xFF000000);
   device->BeginScene();

@@ -11,8 +11,7 @@ namespace {
 using Print3DWindows = Print3DTest;
 using Texts = std::vector<std::string>;
 
-TEST_F(Print3DWindows, CreationFillsTheRecordAndTakesTheCounter)
-{
+TEST_F(Print3DWindows, CreationFillsTheRecordAndTakesTheCounter) {
   DWORD window = D3DTPrint3DCreateWindow(10, 3);
   ASSERT_EQ(window, 1u);
   EXPECT_EQ(print3dWindowCounter, 2u);
@@ -39,8 +38,7 @@ TEST_F(Print3DWindows, CreationFillsTheRecordAndTakesTheCounter)
   EXPECT_EQ(D3DTPrint3DCreateWindow(5, 1), 2u);
 }
 
-TEST_F(Print3DWindows, TheFiveHundredthCreationWrapsToWindowOne)
-{
+TEST_F(Print3DWindows, TheFiveHundredthCreationWrapsToWindowOne) {
   for (DWORD expected = 1; expected < 500; expected++) {
     ASSERT_EQ(D3DTPrint3DCreateWindow(4, 1), expected);
   }
@@ -54,8 +52,7 @@ TEST_F(Print3DWindows, TheFiveHundredthCreationWrapsToWindowOne)
   EXPECT_EQ(D3DTPrint3DCreateWindow(4, 1), 2u);
 }
 
-TEST_F(Print3DWindows, DeletingAllKeepsTheCounter)
-{
+TEST_F(Print3DWindows, DeletingAllKeepsTheCounter) {
   D3DTPrint3DCreateWindow(4, 1);
   D3DTPrint3DCreateWindow(4, 1);
   D3DTPrint3DCreateWindow(4, 1);
@@ -67,8 +64,7 @@ TEST_F(Print3DWindows, DeletingAllKeepsTheCounter)
   EXPECT_EQ(D3DTPrint3DCreateWindow(4, 1), 4u);
 }
 
-TEST_F(Print3DWindows, DeletingAWindowNotInUseOnlyClearsItsFlags)
-{
+TEST_F(Print3DWindows, DeletingAWindowNotInUseOnlyClearsItsFlags) {
   D3DTPrint3DSetWindowFlags(7, P3DW_SHOW_BODY | P3DW_OPAQUE);
   EXPECT_EQ(Window(7).flags, 0x12u);
   D3DTPrint3DDeleteWindow(7);
@@ -82,8 +78,7 @@ struct FlagCase {
   DWORD flags;  // starting from a new window's 0x07
 };
 
-TEST_F(Print3DWindows, FlagsApplyInOrderAndTheLastFourOnlySet)
-{
+TEST_F(Print3DWindows, FlagsApplyInOrderAndTheLastFourOnlySet) {
   const FlagCase cases[] = {
       {P3DW_SHOW_BODY | P3DW_HIDE_BODY, 0x05},    // shown, then hidden
       {P3DW_SHOW_TITLE | P3DW_HIDE_TITLE, 0x03},  // likewise the title
@@ -104,8 +99,7 @@ TEST_F(Print3DWindows, FlagsApplyInOrderAndTheLastFourOnlySet)
   EXPECT_EQ(Window(window).flags, 0xF1u);
 }
 
-TEST_F(Print3DWindows, AutoSizeFitsAtOnceAndAfterEveryOutput)
-{
+TEST_F(Print3DWindows, AutoSizeFitsAtOnceAndAfterEveryOutput) {
   DWORD window = D3DTPrint3DCreateWindow(20, 4);
   D3DTPrint3DSetWindowFlags(window, P3DW_HIDE_TITLE | P3DW_AUTO_SIZE);
   EXPECT_FLOAT_EQ(Window(window).width, 14.0f);  // no text: 0 - 2 + 16
@@ -115,8 +109,7 @@ TEST_F(Print3DWindows, AutoSizeFitsAtOnceAndAfterEveryOutput)
   EXPECT_FLOAT_EQ(Window(window).height, 2 * 0.5f * 29.0f + 16.0f);
 }
 
-TEST_F(Print3DWindows, SetWindowStoresVirtualUnits)
-{
+TEST_F(Print3DWindows, SetWindowStoresVirtualUnits) {
   DWORD window = D3DTPrint3DCreateWindow(10, 2);
   D3DTPrint3DSetWindow(window, 0x40A000A0, 0xFFFFFFFF, 0.5f, 1.0f, 90.0f, 55.0f, 8.0f);
   const Print3DWindow& w = Window(window);
@@ -129,8 +122,7 @@ TEST_F(Print3DWindows, SetWindowStoresVirtualUnits)
   EXPECT_FLOAT_EQ(w.height, 38.4f);
 }
 
-TEST_F(Print3DWindows, SetTitleKeepsAbsentTextsAndCutsLongOnes)
-{
+TEST_F(Print3DWindows, SetTitleKeepsAbsentTextsAndCutsLongOnes) {
   DWORD window = D3DTPrint3DCreateWindow(10, 2);
   D3DTPrint3DSetTitle(window, 0x11111111, 0.6f, 0x22222222, "Left", 0x33333333, "Right");
   const Print3DWindow& w = Window(window);
@@ -154,8 +146,7 @@ struct OutputCase {
   Texts expected;
 };
 
-TEST_F(Print3DWindows, OutputWrapsCutsAndScrolls)
-{
+TEST_F(Print3DWindows, OutputWrapsCutsAndScrolls) {
   const OutputCase cases[] = {
       // A space before a word that no longer fits ends the row and is dropped.
       {"word wrap", 10, 3, {"aaa bbbbbbbb cc"}, {"aaa", "bbbbbbbb", "cc"}},
@@ -172,7 +163,10 @@ TEST_F(Print3DWindows, OutputWrapsCutsAndScrolls)
       {"a word that fits no row is cut, not wrapped", 4, 3, {"a bcdefg"}, {"a bc", "defg", ""}},
       // A full row ends by itself, so a newline right after it leaves a row empty.
       {"newline after a full row", 3, 3, {"abc\nd"}, {"abc", "", "d"}},
-      {"help window", 50, 3, {"(CURSOR, A, Z) Move Vantrel\n(SPACE) Fire button.\n"},
+      {"help window",
+       50,
+       3,
+       {"(CURSOR, A, Z) Move Vantrel\n(SPACE) Fire button.\n"},
        {"(CURSOR, A, Z) Move Vantrel", "(SPACE) Fire button.", ""}},
   };
   for (const OutputCase& c : cases) {
@@ -183,8 +177,7 @@ TEST_F(Print3DWindows, OutputWrapsCutsAndScrolls)
   }
 }
 
-TEST_F(Print3DWindows, OutputFormatsWithinItsBuffer)
-{
+TEST_F(Print3DWindows, OutputFormatsWithinItsBuffer) {
   DWORD window = D3DTPrint3DCreateWindow(20, 2);
   D3DTPrint3DWindowOutput(window, "%d-%s", 42, "x");
   EXPECT_EQ(Row(window, 0), "42-x");
@@ -197,8 +190,7 @@ TEST_F(Print3DWindows, OutputFormatsWithinItsBuffer)
   EXPECT_EQ(Row(small, 0), "klm");
 }
 
-TEST_F(Print3DWindows, WindowsNotInUseIgnoreOutputTitlesAndSizing)
-{
+TEST_F(Print3DWindows, WindowsNotInUseIgnoreOutputTitlesAndSizing) {
   DWORD window = D3DTPrint3DCreateWindow(10, 2);
   D3DTPrint3DDeleteWindow(window);
   const DWORD numbers[] = {0, window, 499, 500, 0xFFFFFFFFu};
@@ -213,8 +205,7 @@ TEST_F(Print3DWindows, WindowsNotInUseIgnoreOutputTitlesAndSizing)
   EXPECT_EQ(Window(window).flags & PRINT3D_IN_USE, 0u);
 }
 
-TEST_F(Print3DWindows, EmptyRowAndWindowSizesAreRaisedToOne)
-{
+TEST_F(Print3DWindows, EmptyRowAndWindowSizesAreRaisedToOne) {
   DWORD window = D3DTPrint3DCreateWindow(0, 0);
   ASSERT_NE(window, 0u);
   EXPECT_EQ(Window(window).rowStride, 2u);
@@ -224,16 +215,14 @@ TEST_F(Print3DWindows, EmptyRowAndWindowSizesAreRaisedToOne)
   EXPECT_EQ(Row(window, 0), "d");
 }
 
-TEST_F(Print3DWindows, AbsurdSizesFailAsOutOfMemory)
-{
+TEST_F(Print3DWindows, AbsurdSizesFailAsOutOfMemory) {
   EXPECT_EQ(D3DTPrint3DCreateWindow(0xFFFFFFFFu, 0xFFFFFFFFu), 0u);
   EXPECT_TRUE(DebugSaid("\nD3DTPrint3DCreateWindow : No memory enough for Text Buffer.\n"));
   EXPECT_EQ(Window(1).flags, 0u);
   EXPECT_EQ(print3dWindowCounter, 1u);
 }
 
-TEST_F(Print3DWindows, SizeFittingCountsRowsDownToTheLastWithText)
-{
+TEST_F(Print3DWindows, SizeFittingCountsRowsDownToTheLastWithText) {
   DWORD window = D3DTPrint3DCreateWindow(20, 5);
   D3DTPrint3DSetTitle(window, 0, 1.0f, 0, "AA", 0, "A");
   D3DTPrint3DWindowOutput(window, "a\n\nA A\n\n");
@@ -253,14 +242,12 @@ TEST_F(Print3DWindows, SizeFittingCountsRowsDownToTheLastWithText)
   EXPECT_FLOAT_EQ(Window(window).height, 3 * 12.0f + 16.0f);
 }
 
-TEST_F(Print3DWindows, TitledWindowNeedsATitleOrABody)
-{
+TEST_F(Print3DWindows, TitledWindowNeedsATitleOrABody) {
   EXPECT_EQ(D3DTPrint3DCreateTitledWindow(1, 1, 45, nullptr, nullptr), -1);
   EXPECT_EQ(print3dWindowCounter, 1u);
 }
 
-TEST_F(Print3DWindows, TitledWindowWithTitleOnly)
-{
+TEST_F(Print3DWindows, TitledWindowWithTitleOnly) {
   int window = D3DTPrint3DCreateTitledWindow(1, 1, 45, "VANTREL Motion Blur   ", nullptr);
   ASSERT_EQ(window, 1);
   const Print3DWindow& w = Window(1);
@@ -277,14 +264,12 @@ TEST_F(Print3DWindows, TitledWindowWithTitleOnly)
   EXPECT_FLOAT_EQ(w.x, 6.4f);
   EXPECT_FLOAT_EQ(w.y, 4.8f);
   // Fitted to the title and the four key icons.
-  float titles = D3DTPrint3DTextWidth(0.6f, "VANTREL Motion Blur   ") +
-                 D3DTPrint3DTextWidth(0.6f, "\x01\x02\x03\x04");
+  float titles = D3DTPrint3DTextWidth(0.6f, "VANTREL Motion Blur   ") + D3DTPrint3DTextWidth(0.6f, "\x01\x02\x03\x04");
   EXPECT_FLOAT_EQ(w.width, titles + 12.0f - 2.0f + 16.0f);
   EXPECT_FLOAT_EQ(w.height, 0.5f * 29.0f + 16.0f);
 }
 
-TEST_F(Print3DWindows, TitledWindowWithBodyOnlyTakesItLiterally)
-{
+TEST_F(Print3DWindows, TitledWindowWithBodyOnlyTakesItLiterally) {
   int window = D3DTPrint3DCreateTitledWindow(10, 20, 30, nullptr, "100% %s done");
   ASSERT_EQ(window, 1);
   const Print3DWindow& w = Window(1);
@@ -296,8 +281,7 @@ TEST_F(Print3DWindows, TitledWindowWithBodyOnlyTakesItLiterally)
   EXPECT_FLOAT_EQ(w.width, D3DTPrint3DTextWidth(0.5f, "100% %s done") - 2.0f + 16.0f);
 }
 
-TEST_F(Print3DWindows, TitledWindowWithBoth)
-{
+TEST_F(Print3DWindows, TitledWindowWithBoth) {
   int window = D3DTPrint3DCreateTitledWindow(1, 1, 45, "VANTREL Motion Blur  (1 of 3)",
                                              "This motion-blur effect has been created by rendering "
                                              "recursively to a texture.\n\n");

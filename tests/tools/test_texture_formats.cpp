@@ -17,8 +17,7 @@ namespace {
 
 class TextureFormatsTest : public DebugOutputTest {
  protected:
-  void SetUp() override
-  {
+  void SetUp() override {
     DebugOutputTest::SetUp();
     // The list outlives a test; start each one with nothing listed.
     memset(&d3dtTextureFormats, 0xCD, sizeof(d3dtTextureFormats));
@@ -27,8 +26,7 @@ class TextureFormatsTest : public DebugOutputTest {
 
   // Feeds the formats to the callback as the device's enumeration does, on a list
   // emptied the way a listing empties it.
-  static void List(const std::vector<DDPIXELFORMAT>& formats)
-  {
+  static void List(const std::vector<DDPIXELFORMAT>& formats) {
     memset(d3dtTextureFormats.format, 0, sizeof(d3dtTextureFormats.format));
     d3dtTextureFormats.count = 0;
     for (DDPIXELFORMAT format : formats) {
@@ -47,8 +45,7 @@ struct KindCase {
   int red, green, blue, alpha;
 };
 
-TEST_F(TextureFormatsTest, EachKindIsRecordedAndDescribed)
-{
+TEST_F(TextureFormatsTest, EachKindIsRecordedAndDescribed) {
   const KindCase cases[] = {
       {"R5G6B5", kR5G6B5, "Enumerated texture Format : 565\n", 0, 0, 0, 0, 0, 0, 5, 6, 5, 0},
       {"A1R5G5B5", kA1R5G5B5, "Enumerated texture Format : 5551\n", 0, 0, 0, 0, 0, 0, 5, 5, 5, 1},
@@ -61,14 +58,10 @@ TEST_F(TextureFormatsTest, EachKindIsRecordedAndDescribed)
       {"A4L4", kA4L4, "Enumerated texture Format : Luminance 44\n", 0, 0, 1, 0, 0, 0, 4, 0, 0, 4},
       {"V8U8", kV8U8, "Enumerated texture Format : BumpMap 88\n", 0, 0, 0, 0, 0, 1, 8, 8, 0, 0},
       {"L6V5U5", kL6V5U5, "Enumerated texture Format : BumpMap 556\n", 0, 0, 0, 0, 0, 1, 5, 5, 6, 0},
-      {"DXT1", kDXT1, "Enumerated texture Format : FOURCC DXT1 compressed format\n", 0, 0, 0, 0,
-       1, 0, 0, 0, 0, 0},
-      {"DXT5", kDXT5, "Enumerated texture Format : FOURCC DXT5 compressed format\n", 0, 0, 0, 0,
-       1, 0, 0, 0, 0, 0},
-      {"YUY2", kYUY2, "Enumerated texture Format : FOURCC YUY2 YUV format\n", 0, 0, 0, 1, 0, 0, 0,
-       0, 0, 0},
-      {"UYVY", kUYVY, "Enumerated texture Format : FOURCC UYVY YUV format\n", 0, 0, 0, 1, 0, 0, 0,
-       0, 0, 0},
+      {"DXT1", kDXT1, "Enumerated texture Format : FOURCC DXT1 compressed format\n", 0, 0, 0, 0, 1, 0, 0, 0, 0, 0},
+      {"DXT5", kDXT5, "Enumerated texture Format : FOURCC DXT5 compressed format\n", 0, 0, 0, 0, 1, 0, 0, 0, 0, 0},
+      {"YUY2", kYUY2, "Enumerated texture Format : FOURCC YUY2 YUV format\n", 0, 0, 0, 1, 0, 0, 0, 0, 0, 0},
+      {"UYVY", kUYVY, "Enumerated texture Format : FOURCC UYVY YUV format\n", 0, 0, 0, 1, 0, 0, 0, 0, 0, 0},
   };
   for (const KindCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -92,8 +85,7 @@ TEST_F(TextureFormatsTest, EachKindIsRecordedAndDescribed)
   }
 }
 
-TEST_F(TextureFormatsTest, UnusableFormatsAreSkippedSilently)
-{
+TEST_F(TextureFormatsTest, UnusableFormatsAreSkippedSilently) {
   List({
       Format(DDPF_RGB | DDPF_PALETTEINDEXED1, 1, 0, 0, 0, 0),
       Format(DDPF_RGB | DDPF_PALETTEINDEXED2, 2, 0, 0, 0, 0),
@@ -108,16 +100,14 @@ TEST_F(TextureFormatsTest, UnusableFormatsAreSkippedSilently)
   EXPECT_EQ(0u, d3dtTextureFormats.format[0].used);
 }
 
-TEST_F(TextureFormatsTest, ThirtyAreListedAndEveryOneIsDescribed)
-{
+TEST_F(TextureFormatsTest, ThirtyAreListedAndEveryOneIsDescribed) {
   // 35 offers of 5-6-5 and 8-8-8-8 alternately.
   std::vector<DDPIXELFORMAT> offered;
   std::vector<std::string> expected;
   for (int i = 0; i < 35; i++) {
     bool even = i % 2 == 0;
     offered.push_back(even ? kR5G6B5 : kA8R8G8B8);
-    expected.push_back(even ? "Enumerated texture Format : 565\n"
-                            : "Enumerated texture Format : 8888\n");
+    expected.push_back(even ? "Enumerated texture Format : 565\n" : "Enumerated texture Format : 8888\n");
     if (i >= 29) {
       expected.push_back("Maximum number of texture formats reached (30)\n");
     }
@@ -126,8 +116,7 @@ TEST_F(TextureFormatsTest, ThirtyAreListedAndEveryOneIsDescribed)
   EXPECT_EQ(30, d3dtTextureFormats.count);
   EXPECT_EQ(expected, DebugLines());
   for (int i = 0; i < 30; i++) {
-    EXPECT_EQ(0, memcmp(&offered[i], &d3dtTextureFormats.format[i].pixelFormat,
-                        sizeof(DDPIXELFORMAT)));
+    EXPECT_EQ(0, memcmp(&offered[i], &d3dtTextureFormats.format[i].pixelFormat, sizeof(DDPIXELFORMAT)));
   }
 }
 
@@ -140,8 +129,7 @@ struct ChoiceCase {
   int chosen;  // index in `offered`, -1 for none
 };
 
-TEST_F(TextureFormatsTest, DeepestOpaqueFormatIsChosen)
-{
+TEST_F(TextureFormatsTest, DeepestOpaqueFormatIsChosen) {
   const ChoiceCase cases[] = {
       {"deepest", {kX1R5G5B5, kR5G6B5, kX8R8G8B8}, 0, 2},
       {"deepest within 16 bits", {kX1R5G5B5, kR5G6B5, kX8R8G8B8}, 1, 1},
@@ -173,8 +161,7 @@ TEST_F(TextureFormatsTest, DeepestOpaqueFormatIsChosen)
   }
 }
 
-TEST_F(TextureFormatsTest, ChoosingBeforeAnyListingOrAfterAFailedOneFindsNothing)
-{
+TEST_F(TextureFormatsTest, ChoosingBeforeAnyListingOrAfterAFailedOneFindsNothing) {
   const std::vector<std::string> notListed = {
       "D3DTTextureBestOpaqueFormat : Texture formats have not been enumerated yet.\n"
       "Please call D3DTTextureListFormats().\n"};
@@ -188,13 +175,12 @@ TEST_F(TextureFormatsTest, ChoosingBeforeAnyListingOrAfterAFailedOneFindsNothing
   EXPECT_EQ(-1, d3dtTextureFormats.count);
   EXPECT_EQ(0u, d3dtTextureFormats.format[0].used);
   EXPECT_EQ(nullptr, D3DTTextureBestOpaqueFormat(0));
-  const std::vector<std::string> expected = {
-      "D3DTTextureListFormats : Enumeration of texture formats failed.", notListed[0]};
+  const std::vector<std::string> expected = {"D3DTTextureListFormats : Enumeration of texture formats failed.",
+                                             notListed[0]};
   EXPECT_EQ(expected, DebugLines());
 }
 
-TEST_F(TextureFormatsTest, CallbackOutsideAListingRecordsNothing)
-{
+TEST_F(TextureFormatsTest, CallbackOutsideAListingRecordsNothing) {
   DDPIXELFORMAT format = kR5G6B5;
   EXPECT_EQ(D3DENUMRET_OK, D3DTTextureFormatCallback(&format, nullptr));
   EXPECT_EQ(-1, d3dtTextureFormats.count);
@@ -212,18 +198,23 @@ struct InfoCase {
   int bits[4], shifts[4], losses[4];
 };
 
-TEST_F(TextureFormatsTest, PixelFormatInfoGivesBitsShiftsAndLosses)
-{
+TEST_F(TextureFormatsTest, PixelFormatInfoGivesBitsShiftsAndLosses) {
   const InfoCase cases[] = {
       {"R5G6B5", kR5G6B5, {5, 6, 5, 0}, {11, 5, 0, 0}, {3, 2, 3, 0}},
       {"A4R4G4B4", kA4R4G4B4, {4, 4, 4, 4}, {8, 4, 0, 12}, {4, 4, 4, 4}},
       {"A8R8G8B8", kA8R8G8B8, {8, 8, 8, 8}, {16, 8, 0, 24}, {0, 0, 0, 0}},
       // An alpha mask without DDPF_ALPHAPIXELS does not count.
-      {"X8R8G8B8 with a stray alpha mask", Format(DDPF_RGB, 32, 0xFF0000, 0xFF00, 0xFF, 0xFF000000),
-       {8, 8, 8, 0}, {16, 8, 0, 0}, {0, 0, 0, 0}},
+      {"X8R8G8B8 with a stray alpha mask",
+       Format(DDPF_RGB, 32, 0xFF0000, 0xFF00, 0xFF, 0xFF000000),
+       {8, 8, 8, 0},
+       {16, 8, 0, 0},
+       {0, 0, 0, 0}},
       // Deeper than 8 bits: the loss goes negative rather than wrapping.
-      {"A2R10G10B10", Format(kRgbAlpha, 32, 0x3FF00000, 0xFFC00, 0x3FF, 0xC0000000),
-       {10, 10, 10, 2}, {20, 10, 0, 30}, {-2, -2, -2, 6}},
+      {"A2R10G10B10",
+       Format(kRgbAlpha, 32, 0x3FF00000, 0xFFC00, 0x3FF, 0xC0000000),
+       {10, 10, 10, 2},
+       {20, 10, 0, 30},
+       {-2, -2, -2, 6}},
       // Empty masks report shift 0 rather than leaving the output unwritten.
       {"no masks", Format(0, 0, 0, 0, 0, 0), {0, 0, 0, 0}, {0, 0, 0, 0}, {8, 8, 8, 0}},
   };
@@ -233,8 +224,8 @@ TEST_F(TextureFormatsTest, PixelFormatInfoGivesBitsShiftsAndLosses)
     memset(bits, 0x55, sizeof(bits));
     memset(shifts, 0x55, sizeof(shifts));
     memset(losses, 0x55, sizeof(losses));
-    GetPixelFormatInfo(&c.format, &bits[0], &bits[1], &bits[2], &bits[3], &shifts[0], &shifts[1],
-                       &shifts[2], &shifts[3], &losses[0], &losses[1], &losses[2], &losses[3]);
+    GetPixelFormatInfo(&c.format, &bits[0], &bits[1], &bits[2], &bits[3], &shifts[0], &shifts[1], &shifts[2],
+                       &shifts[3], &losses[0], &losses[1], &losses[2], &losses[3]);
     for (int i = 0; i < 4; i++) {
       EXPECT_EQ(c.bits[i], bits[i]) << "channel " << i;
       EXPECT_EQ(c.shifts[i], shifts[i]) << "channel " << i;
@@ -243,20 +234,18 @@ TEST_F(TextureFormatsTest, PixelFormatInfoGivesBitsShiftsAndLosses)
   }
 }
 
-TEST_F(TextureFormatsTest, PixelFormatInfoFillsOnlyTheOutputsGiven)
-{
+TEST_F(TextureFormatsTest, PixelFormatInfoFillsOnlyTheOutputsGiven) {
   int greenShift = -7;
   int alphaLoss = -7;
-  GetPixelFormatInfo(&kA1R5G5B5, nullptr, nullptr, nullptr, nullptr, nullptr, &greenShift,
-                     nullptr, nullptr, nullptr, nullptr, nullptr, &alphaLoss);
+  GetPixelFormatInfo(&kA1R5G5B5, nullptr, nullptr, nullptr, nullptr, nullptr, &greenShift, nullptr, nullptr, nullptr,
+                     nullptr, nullptr, &alphaLoss);
   EXPECT_EQ(5, greenShift);
   EXPECT_EQ(7, alphaLoss);
 
-  GetPixelFormatInfo(nullptr, &greenShift, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                     nullptr, nullptr, nullptr, nullptr, nullptr);
+  GetPixelFormatInfo(nullptr, &greenShift, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                     nullptr, nullptr, nullptr);
   EXPECT_EQ(5, greenShift);
-  EXPECT_EQ(std::vector<std::string>{"GetPixelFormatInfo : PixelFormat pointer is NULL\n"},
-            DebugLines());
+  EXPECT_EQ(std::vector<std::string>{"GetPixelFormatInfo : PixelFormat pointer is NULL\n"}, DebugLines());
 }
 
 }  // namespace

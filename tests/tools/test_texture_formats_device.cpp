@@ -16,8 +16,7 @@ using namespace texture_formats_test;
 
 namespace {
 
-platform::PixelFormatSpec ToSpec(const DDPIXELFORMAT& format)
-{
+platform::PixelFormatSpec ToSpec(const DDPIXELFORMAT& format) {
   platform::PixelFormatSpec spec;
   spec.flags = format.dwFlags;
   spec.fourCC = format.dwFourCC;
@@ -31,20 +30,17 @@ platform::PixelFormatSpec ToSpec(const DDPIXELFORMAT& format)
 
 class TextureFormatsDeviceTest : public DebugOutputTest {
  protected:
-  void SetUp() override
-  {
+  void SetUp() override {
     DebugOutputTest::SetUp();
     d3dtTextureFormats.count = -1;
   }
-  void TearDown() override
-  {
+  void TearDown() override {
     CloseDevice();
     DebugOutputTest::TearDown();
   }
 
   // The default machine, its RGB Emulation device offering `offered` when given.
-  bool OpenDevice(const std::vector<DDPIXELFORMAT>* offered = nullptr)
-  {
+  bool OpenDevice(const std::vector<DDPIXELFORMAT>* offered = nullptr) {
     platform::MachineSpec machine = platform::defaultMachine(1024, 768, 32);
     if (offered) {
       for (platform::DeviceSpec& device : machine.drivers[0].devices) {
@@ -80,8 +76,7 @@ class TextureFormatsDeviceTest : public DebugOutputTest {
     return true;
   }
 
-  void CloseDevice()
-  {
+  void CloseDevice() {
     if (device) device->Release();
     if (direct3D) direct3D->Release();
     if (target) target->Release();
@@ -98,14 +93,12 @@ class TextureFormatsDeviceTest : public DebugOutputTest {
   LPDIRECT3DDEVICE7 device = nullptr;
 };
 
-TEST_F(TextureFormatsDeviceTest, DefaultDeviceGivesX8R8G8B8OrR5G6B5)
-{
+TEST_F(TextureFormatsDeviceTest, DefaultDeviceGivesX8R8G8B8OrR5G6B5) {
   ASSERT_TRUE(OpenDevice());
   ASSERT_EQ(1, D3DTTextureListFormats(device));
   const std::vector<std::string> expected = {
-      "Enumerated texture Format : 565\n",  "Enumerated texture Format : 555\n",
-      "Enumerated texture Format : 5551\n", "Enumerated texture Format : 4444\n",
-      "Enumerated texture Format : 888\n",  "Enumerated texture Format : 8888\n",
+      "Enumerated texture Format : 565\n",  "Enumerated texture Format : 555\n", "Enumerated texture Format : 5551\n",
+      "Enumerated texture Format : 4444\n", "Enumerated texture Format : 888\n", "Enumerated texture Format : 8888\n",
   };
   EXPECT_EQ(expected, DebugLines());
   ASSERT_EQ(6, d3dtTextureFormats.count);
@@ -122,8 +115,7 @@ TEST_F(TextureFormatsDeviceTest, DefaultDeviceGivesX8R8G8B8OrR5G6B5)
   EXPECT_EQ(0x07E0u, within16->dwGBitMask);
 }
 
-TEST_F(TextureFormatsDeviceTest, ListingReplacesTheEarlierList)
-{
+TEST_F(TextureFormatsDeviceTest, ListingReplacesTheEarlierList) {
   // A second listing on another device starts from an empty list.
   ASSERT_TRUE(OpenDevice());
   ASSERT_EQ(1, D3DTTextureListFormats(device));
@@ -138,10 +130,13 @@ TEST_F(TextureFormatsDeviceTest, ListingReplacesTheEarlierList)
   EXPECT_EQ(&d3dtTextureFormats.format[1].pixelFormat, D3DTTextureBestOpaqueFormat(0));
 }
 
-TEST_F(TextureFormatsDeviceTest, DeviceWithoutOpaqueRgbFormatsGivesNone)
-{
-  const std::vector<DDPIXELFORMAT> offered = {kP8, Format(DDPF_RGB | DDPF_PALETTEINDEXED1, 1, 0, 0, 0, 0),
-                                              kL8, kA4L4, kDXT1, kYUY2,
+TEST_F(TextureFormatsDeviceTest, DeviceWithoutOpaqueRgbFormatsGivesNone) {
+  const std::vector<DDPIXELFORMAT> offered = {kP8,
+                                              Format(DDPF_RGB | DDPF_PALETTEINDEXED1, 1, 0, 0, 0, 0),
+                                              kL8,
+                                              kA4L4,
+                                              kDXT1,
+                                              kYUY2,
                                               FourCC(MAKEFOURCC('A', 'B', 'C', 'D'))};
   ASSERT_TRUE(OpenDevice(&offered));
   ASSERT_EQ(1, D3DTTextureListFormats(device));
@@ -158,8 +153,7 @@ TEST_F(TextureFormatsDeviceTest, DeviceWithoutOpaqueRgbFormatsGivesNone)
   EXPECT_EQ(expected, DebugLines());
 }
 
-TEST_F(TextureFormatsDeviceTest, ThirtyFiveOfferedThirtyListed)
-{
+TEST_F(TextureFormatsDeviceTest, ThirtyFiveOfferedThirtyListed) {
   std::vector<DDPIXELFORMAT> offered;
   for (int i = 0; i < 35; i++) {
     offered.push_back(i == 31 ? kX8R8G8B8 : kX1R5G5B5);
@@ -176,12 +170,10 @@ TEST_F(TextureFormatsDeviceTest, ThirtyFiveOfferedThirtyListed)
   EXPECT_EQ(0x7C00u, chosen->dwRBitMask);
 }
 
-TEST_F(TextureFormatsDeviceTest, FailedEnumerationLeavesNothingListed)
-{
+TEST_F(TextureFormatsDeviceTest, FailedEnumerationLeavesNothingListed) {
   ASSERT_TRUE(OpenDevice());
   ASSERT_EQ(1, D3DTTextureListFormats(device));
-  ASSERT_TRUE(platform::testing::injectDxFailure("IDirect3DDevice7::EnumTextureFormats",
-                                                 DDERR_GENERIC));
+  ASSERT_TRUE(platform::testing::injectDxFailure("IDirect3DDevice7::EnumTextureFormats", DDERR_GENERIC));
   platform::testing::clearDebugOutput();
   EXPECT_EQ(0, D3DTTextureListFormats(device));
   EXPECT_EQ(-1, d3dtTextureFormats.count);

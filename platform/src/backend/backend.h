@@ -1,7 +1,25 @@
-// The seam between the Win32 layer and what shows it: a headless virtual screen for
-// tests and unattended runs, or a real window (SDL2). The window manager owns the one
-// backend; the backend tells the window manager about the user through InputSink.
-// Everything is called on the program's one thread.
+// The seam between the window manager and the host that shows it: a headless
+// virtual screen for tests and unattended runs, or a real window (SDL2). The window
+// manager owns the one backend and everything a Windows user sees of a window: the
+// frame, the menu bar and its popups (painted into the screen memory), menu tracking
+// and every message. A backend does only what the host must do:
+//
+//   1. Open, show, place, minimise and close the host window that shows the main
+//      window (windowChanged, windowDestroyed), with its title, icon and whether the
+//      user may size it.
+//   2. Present pixels: the screen memory under the window's host rectangle (its menu
+//      bar and client area), or the whole display mode while a window holds the
+//      screen exclusively, with the host's own scaling and pacing (present,
+//      setDisplayMode, setExclusiveWindow, waitVerticalBlank).
+//   3. Deliver raw input through InputSink from pumpEvents (and framePresented): keys
+//      as virtual-key codes, the mouse in screen coordinates wherever it is over the
+//      host window (menu bar included), focus, the window's buttons, the user's move
+//      and resize of the host window, and the close request.
+//   4. Optionally show a host message box where that is nicer than a painted one
+//      (messageBox), beep, and show, hide or confine the host's pointer.
+//
+// A backend never calls the Win32 API nor sends messages: what the user did reaches
+// windows only through InputSink. Everything is called on the program's one thread.
 #pragma once
 
 #include <cstdint>
@@ -15,19 +33,28 @@
 namespace platform {
 
 // What the user does, as the window manager receives it. The window manager turns
-// each call into the messages Windows would deliver (posted or sent).
+// each call into the messages Windows would deliver (posted or sent), and routes
+// keys and the mouse to the menus first while they are in use.
 class InputSink {
  public:
+  // A key goes down or up; a second down of a held key is an auto-repeat.
   virtual void keyEvent(UINT vk, bool down) = 0;
+  // Screen coordinates, menu bar included.
   virtual void mouseMove(int screenX, int screenY) = 0;
   virtual void mouseButton(UINT vkButton, bool down) = 0;
   // SC_MINIMIZE, SC_RESTORE, SC_CLOSE ... for the main window.
   virtual void systemCommand(WPARAM command) = 0;
-  // A menu item picked from the menu bar; false when it does not exist or is greyed.
-  virtual bool menuCommand(UINT command) = 0;
   virtual void activation(bool active) = 0;
   // The user drags the main window's frame to this client size.
   virtual void userResize(int clientWidth, int clientHeight) = 0;
+  // The user moved the host window: the top-left of the host rectangle is now here.
+  virtual void userMove(int screenX, int screenY) = 0;
+
+  // ---- what only a key script does (headless) ----
+  // The user opens the menu bar and walks to the item with this command number and
+  // picks it, through the same menu tracking as the mouse and keys; false when the
+  // main window's menu has no such item or it is greyed.
+  virtual bool menuCommand(UINT command) = 0;
   // Another program (or the user) changed the desktop's mode.
   virtual void desktopChange(uint32_t width, uint32_t height, uint32_t bitsPerPixel) = 0;
   // An answer for the next message box.
@@ -44,16 +71,19 @@ struct DesktopInfo {
   uint32_t refreshRate = 60;
 };
 
-// The main window as the user sees it.
+// The main window as the host shows it.
 struct WindowView {
-  HWND window = nullptr;
+  HWND window = nullptr;  // an identity only: never passed back to the Win32 API
   bool visible = false;
   bool minimized = false;
-  RECT windowRect{};  // screen coordinates
+  bool resizable = false;  // the user may drag its frame
+  RECT windowRect{};  // screen coordinates, frame included
   RECT clientRect{};  // screen coordinates
-  RECT menuBarRect{};  // screen coordinates; empty without a menu bar
-  HMENU menu = nullptr;
-  HICON icon = nullptr;
+  // What the host window shows, in screen coordinates: the menu bar (when there is
+  // one) and the client area under it. The window manager paints the bar.
+  RECT hostRect{};
+  int menuBarHeight = 0;  // rows of hostRect above the client area
+  int iconResource = 0;   // the program's icon resource number; 0 for none
   std::string title;
 };
 
@@ -81,9 +111,10 @@ class Backend {
   virtual void windowChanged(const WindowView& view) = 0;
   virtual void windowDestroyed(HWND window) = 0;
   // Shows the screen: the whole of it in exclusive mode, else the main window's
-  // client area (and the menu bar above it).
+  // host rectangle. The menus are already painted into it.
   virtual void present(const desktop::ScreenMemory& screen) = 0;
-  // One presentation (Flip, or Blt to the primary surface) happened.
+  // One presentation (Flip, or Blt to the primary surface) happened; a key script
+  // counts its frames by it.
   virtual void framePresented(InputSink& sink) = 0;
   // Delivers what the user did since the last call.
   virtual void pumpEvents(InputSink& sink) = 0;
@@ -91,8 +122,10 @@ class Backend {
   // A modal message box; returns the button chosen (IDOK ...).
   virtual int messageBox(const MessageBoxRequest& request) = 0;
   virtual void beep(UINT type) = 0;
-  // The cursor's display count or confinement changed (clip null: free).
-  virtual void cursorChanged(int displayCount, const RECT* clip) = 0;
+  // Whether the host's pointer shows, and where it is confined (null: free, screen
+  // coordinates otherwise). The window manager keeps it shown and free while the
+  // menus are in use.
+  virtual void cursorChanged(bool visible, const RECT* clip) = 0;
 
   // Blocks until the next vertical blank; headless returns at once.
   virtual void waitVerticalBlank() = 0;

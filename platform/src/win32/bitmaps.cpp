@@ -181,6 +181,17 @@ int WINAPI GetObjectA(HANDLE handle, int size, LPVOID out) {
   return 0;
 }
 
+namespace platform::win32 {
+
+int iconResourceOf(HICON icon) {
+  uintptr_t value = reinterpret_cast<uintptr_t>(icon);
+  if (value <= kProgramIconBase || value > kProgramIconBase + 0xFFFF) return 0;
+  auto id = static_cast<int>(value - kProgramIconBase);
+  return resources::hasIcon(id) ? id : 0;
+}
+
+}  // namespace platform::win32
+
 HICON WINAPI LoadIconA(HINSTANCE instance, LPCSTR name) { return loadIcon(instance, name); }
 
 BOOL WINAPI DestroyIcon(HICON icon) {

@@ -10,12 +10,14 @@ constexpr uintptr_t kStockCursorBase = 0x3000;
 constexpr uintptr_t kFirstSystemCursor = 32512;
 constexpr uintptr_t kLastSystemCursor = 32650;
 
-void tellBackend() {
-  State& s = state();
-  backend().cursorChanged(s.cursorCount, s.cursorClipped ? &s.cursorClip : nullptr);
-}
-
 }  // namespace
+
+void updateCursor() {
+  State& s = state();
+  // The menus need the pointer, free, whatever the program asked for.
+  const bool menus = menusActive();
+  backend().cursorChanged(s.cursorCount >= 0 || menus, s.cursorClipped && !menus ? &s.cursorClip : nullptr);
+}
 }  // namespace platform::win32
 
 using namespace platform::win32;
@@ -23,7 +25,7 @@ using namespace platform::win32;
 int WINAPI ShowCursor(BOOL show) {
   State& s = state();
   s.cursorCount += show ? 1 : -1;
-  tellBackend();
+  updateCursor();
   return s.cursorCount;
 }
 
@@ -61,7 +63,7 @@ BOOL WINAPI ClipCursor(const RECT* rect) {
     s.cursorPos.x = std::clamp(s.cursorPos.x, clip.left, std::max(clip.left, clip.right - 1));
     s.cursorPos.y = std::clamp(s.cursorPos.y, clip.top, std::max(clip.top, clip.bottom - 1));
   }
-  tellBackend();
+  updateCursor();
   return TRUE;
 }
 

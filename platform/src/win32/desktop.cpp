@@ -70,7 +70,8 @@ void changeDesktopMode(uint32_t width, uint32_t height, uint32_t bitsPerPixel) {
 
 void presentIfDirty() {
   State& s = state();
-  if (!s.screenDirty) return;
+  if (!s.screenDirty && !menuLayerChanged()) return;
+  paintMenuLayer();
   s.screenDirty = false;
   backend().present(s.screen);
 }
@@ -113,6 +114,7 @@ void setExclusiveWindow(HWND window) {
   State& s = state();
   if (window && !findWindow(window)) window = nullptr;
   if (s.exclusiveWindow == window) return;
+  cancelMenus();
   s.exclusiveWindow = window;
   backend().setExclusiveWindow(window);
 }
@@ -125,6 +127,7 @@ HWND exclusiveWindow() {
 void framePresented() {
   State& s = state();
   ++s.framesPresented;
+  paintMenuLayer();
   s.screenDirty = false;
   backend().present(s.screen);
   backend().framePresented(inputSink());

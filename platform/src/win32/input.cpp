@@ -1,5 +1,6 @@
 // The keyboard and mouse as the program sees them, and the road every user event
-// takes into the message queue (from the backend, a key script or a test).
+// takes into the message queue (from the backend, a key script or a test): through
+// the menus first (menu_bar.cpp), then to the main window.
 #include <algorithm>
 
 #include "win32/wm.h"
@@ -91,15 +92,20 @@ WPARAM mouseKeyFlags() {
 
 class WindowManagerInput final : public InputSink {
  public:
-  void keyEvent(UINT vk, bool down) override { postKey(vk, down); }
+  void keyEvent(UINT vk, bool down) override {
+    if (vk == 0 || vk > 254) return;
+    userKey(vk, down, down && asyncDown(vk));
+  }
 
   void mouseMove(int x, int y) override {
     State& s = state();
     s.cursorPos = POINT{x, y};
+    if (menuMouseMove(s.cursorPos)) return;
     if (s.cursorClipped) {
       s.cursorPos.x = std::clamp(s.cursorPos.x, s.cursorClip.left, std::max(s.cursorClip.left, s.cursorClip.right - 1));
       s.cursorPos.y = std::clamp(s.cursorPos.y, s.cursorClip.top, std::max(s.cursorClip.top, s.cursorClip.bottom - 1));
     }
+    if (onMenuBar(s.cursorPos)) return;  // the window frame's, not the client area's
     if (HWND target = mainWindow()) {
       POINT p = clientPoint(target);
       postMessage(target, WM_MOUSEMOVE, mouseKeyFlags(), MAKELPARAM(p.x, p.y));
@@ -108,6 +114,8 @@ class WindowManagerInput final : public InputSink {
 
   void mouseButton(UINT vkButton, bool down) override {
     if (vkButton != VK_LBUTTON && vkButton != VK_RBUTTON && vkButton != VK_MBUTTON) return;
+    if (vkButton == VK_LBUTTON && menuMouseButton(state().cursorPos, down)) return;
+    if (menusActive() || onMenuBar(state().cursorPos)) return;
     setAsync(vkButton, down);
     state().keys.sync[vkButton] = static_cast<uint8_t>(down ? kDown : 0);
     if (HWND target = mainWindow()) {
@@ -122,10 +130,26 @@ class WindowManagerInput final : public InputSink {
 
   bool menuCommand(UINT command) override { return pickMenuItem(mainWindow(), command); }
 
-  void activation(bool active) override { testing::setApplicationActive(active); }
+  void activation(bool active) override {
+    if (!active) cancelMenus();
+    testing::setApplicationActive(active);
+  }
 
   void userResize(int clientWidth, int clientHeight) override {
+    cancelMenus();
     testing::resizeWindow(mainWindow(), clientWidth, clientHeight);
+  }
+
+  void userMove(int x, int y) override {
+    HWND target = mainWindow();
+    Window* w = findWindow(target);
+    if (!w || w->minimized || !w->visible) return;
+    int barHeight = 0;
+    RECT host = hostRectOf(*w, &barHeight);
+    const int dx = x - host.left, dy = y - host.top;
+    if (dx == 0 && dy == 0) return;
+    // What dragging the caption does on Windows, with the window procedure's say.
+    testing::moveWindow(target, w->rect.left + dx, w->rect.top + dy);
   }
 
   void desktopChange(uint32_t width, uint32_t height, uint32_t bitsPerPixel) override {

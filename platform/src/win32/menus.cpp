@@ -1,6 +1,7 @@
 // Menus as real objects: a menu owns its items; a popup item refers to a submenu,
 // which may be shared between menus. Destroying a menu destroys the submenus still
-// attached to it, so a shared popup survives only if it was removed first.
+// attached to it, so a shared popup survives only if it was removed first. Every
+// change is announced to the menu bar in use (menu_bar.cpp), which shows it.
 #include <algorithm>
 #include <cstring>
 #include <set>
@@ -96,20 +97,6 @@ void destroyMenuTree(HMENU menu) {
   destroyTree(menu, visited);
 }
 
-bool pickMenuItem(HWND window, UINT command) {
-  Window* w = findWindow(window);
-  if (!w || !w->menu) return false;
-  HMENU bar = w->menu;
-  MenuItem* item = findMenuCommand(bar, command);
-  if (!item || (item->flags & (MF_POPUP | MF_GRAYED | MF_DISABLED))) return false;
-  sendMessage(window, WM_ENTERMENULOOP, FALSE, 0);
-  if (findWindow(window)) sendMessage(window, WM_INITMENU, reinterpret_cast<WPARAM>(bar), 0);
-  if (findWindow(window)) sendMessage(window, WM_EXITMENULOOP, FALSE, 0);
-  // The command itself is posted when the menu has closed.
-  if (findWindow(window)) postMessage(window, WM_COMMAND, MAKEWPARAM(command, 0), 0);
-  return true;
-}
-
 }  // namespace platform::win32
 
 using namespace platform::win32;
@@ -118,6 +105,7 @@ HMENU WINAPI CreateMenu(void) { return createMenu(false); }
 HMENU WINAPI CreatePopupMenu(void) { return createMenu(true); }
 
 BOOL WINAPI DestroyMenu(HMENU menu) {
+  menusChanged();
   if (!findMenu(menu)) {
     SetLastError(ERROR_INVALID_MENU_HANDLE);
     return FALSE;
@@ -129,6 +117,7 @@ BOOL WINAPI DestroyMenu(HMENU menu) {
 BOOL WINAPI IsMenu(HMENU menu) { return findMenu(menu) != nullptr; }
 
 BOOL WINAPI AppendMenuA(HMENU menu, UINT flags, UINT_PTR idOrPopup, LPCSTR text) {
+  menusChanged();
   Menu* m = findMenu(menu);
   MenuItem item;
   if (!m || !buildItem(flags, idOrPopup, text, item)) {
@@ -140,6 +129,7 @@ BOOL WINAPI AppendMenuA(HMENU menu, UINT flags, UINT_PTR idOrPopup, LPCSTR text)
 }
 
 BOOL WINAPI InsertMenuA(HMENU menu, UINT position, UINT flags, UINT_PTR idOrPopup, LPCSTR text) {
+  menusChanged();
   MenuItem item;
   if (!findMenu(menu) || !buildItem(flags, idOrPopup, text, item)) {
     SetLastError(ERROR_INVALID_MENU_HANDLE);
@@ -203,6 +193,7 @@ HMENU WINAPI GetSubMenu(HMENU menu, int position) {
 }
 
 DWORD WINAPI CheckMenuItem(HMENU menu, UINT id, UINT check) {
+  menusChanged();
   MenuItem* item = findItem(menu, id, check).item();
   if (!item) return static_cast<DWORD>(-1);
   DWORD previous = item->flags & MF_CHECKED;
@@ -214,6 +205,7 @@ DWORD WINAPI CheckMenuItem(HMENU menu, UINT id, UINT check) {
 }
 
 BOOL WINAPI EnableMenuItem(HMENU menu, UINT id, UINT enable) {
+  menusChanged();
   MenuItem* item = findItem(menu, id, enable).item();
   if (!item) return -1;
   BOOL previous = static_cast<BOOL>(item->flags & (MF_GRAYED | MF_DISABLED));
@@ -222,6 +214,7 @@ BOOL WINAPI EnableMenuItem(HMENU menu, UINT id, UINT enable) {
 }
 
 BOOL WINAPI RemoveMenu(HMENU menu, UINT id, UINT flags) {
+  menusChanged();
   ItemRef ref = findItem(menu, id, flags);
   if (!ref.menu) return FALSE;
   ref.menu->items.erase(ref.menu->items.begin() + static_cast<ptrdiff_t>(ref.index));
@@ -229,6 +222,7 @@ BOOL WINAPI RemoveMenu(HMENU menu, UINT id, UINT flags) {
 }
 
 BOOL WINAPI DeleteMenu(HMENU menu, UINT id, UINT flags) {
+  menusChanged();
   ItemRef ref = findItem(menu, id, flags);
   if (!ref.menu) return FALSE;
   HMENU sub = (ref.item()->flags & MF_POPUP) ? ref.item()->submenu : nullptr;
@@ -256,6 +250,7 @@ HMENU WINAPI GetMenu(HWND window) {
 }
 
 BOOL WINAPI DrawMenuBar(HWND window) {
+  menusChanged();
   Window* w = findWindow(window);
   if (!w) {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);

@@ -53,6 +53,7 @@ int chooseAnswer(const MessageBoxRequest& request) {
 using namespace platform::win32;
 
 int WINAPI MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT flags) {
+  cancelMenus();
   if (owner && !findWindow(owner)) owner = nullptr;
   platform::MessageBoxRequest request;
   request.owner = owner;

@@ -40,6 +40,7 @@ void resetState(std::unique_ptr<Backend> newBackend) {
   s.debugEcho = echo;
   initialise(s, std::move(newBackend));
   resizeScreen(s.desktopMode.width, s.desktopMode.height, s.desktopMode.bitsPerPixel);
+  resetMenuBar();
 }
 
 uintptr_t newHandleValue() {

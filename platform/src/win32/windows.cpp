@@ -125,6 +125,7 @@ void finishDestruction(HWND handle) {
   if (s.focusWindow == handle) s.focusWindow = nullptr;
   if (s.activeWindow == handle) s.activeWindow = nullptr;
   s.windows.erase(handleValue(handle));
+  menuWindowDestroyed(handle);
   backend().windowDestroyed(handle);
 }
 
@@ -240,6 +241,13 @@ RECT clientRectOnScreen(const Window& w) {
   return client;
 }
 
+RECT hostRectOf(const Window& w, int* barHeight) {
+  RECT rect = clientRectOnScreen(w);
+  *barHeight = w.menuBarShown && !w.minimized ? kMenuBar : 0;
+  rect.top -= *barHeight;
+  return rect;
+}
+
 HWND mainWindow() {
   State& s = state();
   if (findWindow(s.focusWindow)) return s.focusWindow;
@@ -258,15 +266,14 @@ void notifyBackend(HWND window) {
   view.window = window;
   view.visible = w->visible;
   view.minimized = w->minimized;
+  view.resizable = (w->style & WS_THICKFRAME) != 0;
   view.windowRect = w->rect;
   view.clientRect = clientRectOnScreen(*w);
-  if (w->menuBarShown && !w->minimized)
-    view.menuBarRect = RECT{view.clientRect.left, view.clientRect.top - kMenuBar, view.clientRect.right,
-                            view.clientRect.top};
-  view.menu = w->menu;
+  view.hostRect = hostRectOf(*w, &view.menuBarHeight);
   WindowClass* cls = findClass(w->className);
-  view.icon = cls ? cls->icon : nullptr;
+  view.iconResource = cls ? iconResourceOf(cls->icon) : 0;
   view.title = w->title;
+  menuWindowChanged(window);
   backend().windowChanged(view);
 }
 

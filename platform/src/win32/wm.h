@@ -209,6 +209,8 @@ Window* findWindow(HWND window);
 WindowClass* findClass(const std::string& name);
 bool isTopLevel(const Window& w);
 RECT clientRectOnScreen(const Window& w);
+// What the host shows of a window: its menu bar (barHeight rows) and client area.
+RECT hostRectOf(const Window& w, int* barHeight);
 // Non-client thickness for a style, with or without a menu bar.
 RECT nonClientInsets(DWORD style, DWORD exStyle, bool menuBar);
 // Moves, sizes, shows or hides a window the way SetWindowPos does, sending
@@ -238,11 +240,39 @@ Menu* findMenu(HMENU menu);
 MenuItem* findMenuCommand(HMENU menu, UINT command);
 void destroyMenuTree(HMENU menu);
 
+// ---- the menu bar in use (menu_bar.cpp) ----
+// Any menu's items or state changed: the bar and open popups are read again.
+void menusChanged();
+void menuWindowChanged(HWND window);
+void menuWindowDestroyed(HWND window);
+bool menusActive();
+// Closes the menus without a command (focus lost, a message box, full screen).
+void cancelMenus();
+void resetMenuBar();
+// A key from the user: to the menus while they are open (or opened by it), else
+// posted. Returns whether the program was told.
+bool userKey(UINT vk, bool down, bool repeat);
+// The mouse at a screen point: true when the menus took it.
+bool menuMouseMove(POINT screen);
+bool menuMouseButton(POINT screen, bool down);
+bool onMenuBar(POINT screen);
+// The user walks the menus to the item and picks it (false: absent or greyed).
+bool pickMenuItem(HWND window, UINT command);
+// The bar and popups over the screen memory; done before every presentation.
+bool menuLayerChanged();
+void paintMenuLayer();
+
 // ---- input (input.cpp) ----
 void postKey(UINT vk, bool down);
 void noteKeyMessageRetrieved(const MSG& msg);
 bool keyDown(int vk);  // from the synchronous key state
-bool pickMenuItem(HWND window, UINT command);
+
+// ---- cursor (cursor.cpp) ----
+// Tells the backend whether the pointer shows and where it is confined.
+void updateCursor();
+// ---- icons (bitmaps.cpp) ----
+// The resource number of a program icon from LoadIconA, 0 for any other.
+int iconResourceOf(HICON icon);
 
 // ---- GDI (gdi.cpp) ----
 GdiObject* findGdiObject(HGDIOBJ object);

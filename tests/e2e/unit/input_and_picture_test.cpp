@@ -127,14 +127,6 @@ TEST(ScreenFit, ScreenPointsMapBackToPicturePixelsAndBarsToTheEdge) {
   EXPECT_EQ(py, 479);
 }
 
-TEST(ScreenFit, HiDpiScaleIsAWholeNumberNeverBelowOne) {
-  EXPECT_EQ(pixelScale(640, 640), 1);
-  EXPECT_EQ(pixelScale(640, 1280), 2);
-  EXPECT_EQ(pixelScale(640, 960), 2);  // 1.5 draws at 2
-  EXPECT_EQ(pixelScale(640, 800), 1);  // 1.25 stays at 1
-  EXPECT_EQ(pixelScale(0, 1280), 1);
-}
-
 // A window on a scaled desktop is sized in the desktop's units so that its drawable
 // holds the client area at one screen pixel per pixel: never fewer pixels (the
 // picture would be cut or have to be squeezed), at most one scale step more.

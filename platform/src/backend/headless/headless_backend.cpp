@@ -27,7 +27,7 @@ class HeadlessBackend final : public Backend {
 
   int messageBox(const MessageBoxRequest& request) override { return request.defaultAnswer; }
   void beep(UINT) override {}
-  void cursorChanged(int, const RECT*) override {}
+  void cursorChanged(bool, const RECT*) override {}
   void waitVerticalBlank() override {}
 
  private:

@@ -41,12 +41,6 @@ void screenToPicture(const FitRect& fit, uint32_t pictureWidth, uint32_t picture
   *py = static_cast<int>(std::clamp<int64_t>(fy, 0, std::max<int64_t>(int64_t{pictureHeight} - 1, 0)));
 }
 
-int pixelScale(int windowWidth, int drawableWidth) {
-  if (windowWidth <= 0 || drawableWidth <= windowWidth) return 1;
-  // 1.5 and up draws at 2, so the bar is never smaller than on a 1x screen.
-  return std::max(1, (2 * drawableWidth + windowWidth) / (2 * windowWidth));
-}
-
 int windowUnitsFor(int pixels, int unitsNow, int drawableNow) {
   if (pixels <= 0 || unitsNow <= 0 || drawableNow <= 0) return pixels;
   // The ceiling of pixels / (drawableNow / unitsNow), in whole numbers.

@@ -26,10 +26,6 @@ bool wholeScale(const FitRect& fit, uint32_t pictureWidth, uint32_t pictureHeigh
 // The picture pixel under screen point (x, y), clamped into the picture.
 void screenToPicture(const FitRect& fit, uint32_t pictureWidth, uint32_t pictureHeight, int x, int y, int* px,
                      int* py);
-// The whole-number factor by which a HiDPI drawable outgrows its window (1 on an
-// ordinary screen): what the menu bar is drawn at so that its text stays crisp.
-int pixelScale(int windowWidth, int drawableWidth);
-
 // A window's extent along one axis in the window system's units (the desktop's
 // scaled units on a HiDPI screen), for a drawable of at least `pixels` screen
 // pixels, given the window's present extent in units and in drawable pixels. A

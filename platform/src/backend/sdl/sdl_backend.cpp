@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "backend/sdl/menu_layout.h"
 #include "backend/sdl/message_box.h"
 #include "backend/sdl/sdl_backend_impl.h"
 #include "platform/resources.h"
@@ -81,10 +80,8 @@ std::unique_ptr<Backend> createSdlBackend(std::string& error) {
 
 namespace platform::sdl {
 
-using namespace menu_metrics;
-
 SdlBackend::SdlBackend(SDL_Window* window, SDL_Renderer* renderer, const DesktopInfo& native)
-    : window_(window), renderer_(renderer), native_(native), tracker_(*this) {
+    : window_(window), renderer_(renderer), native_(native) {
   modeWidth_ = native.width;
   modeHeight_ = native.height;
   modeBits_ = native.bitsPerPixel;
@@ -100,7 +97,6 @@ SdlBackend::SdlBackend(SDL_Window* window, SDL_Renderer* renderer, const Desktop
 
 SdlBackend::~SdlBackend() {
   if (picture_) SDL_DestroyTexture(picture_);
-  if (menuTexture_) SDL_DestroyTexture(menuTexture_);
   SDL_DestroyRenderer(renderer_);
   SDL_DestroyWindow(window_);
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -118,7 +114,6 @@ bool SdlBackend::setDisplayMode(uint32_t width, uint32_t height, uint32_t bitsPe
 
 void SdlBackend::setExclusiveWindow(HWND window) {
   if (window == exclusive_) return;
-  tracker_.cancel();
   exclusive_ = window;
   // Leaving full screen, SDL and the window manager put the window back where it
   // was; a move asked for now would be made before the window is framed again and
@@ -126,29 +121,21 @@ void SdlBackend::setExclusiveWindow(HWND window) {
   holdPosition_ = !window;
   SDL_SetWindowFullscreen(window_, window ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
   updateResizable();
-  menuDirty_ = true;
+  redrawWanted_ = true;
   applyCursor();
 }
 
 // ---- the main window -------------------------------------------------------
 
-int SdlBackend::barPixels() const {
-  if (!view_.menu || view_.menuBarRect.bottom <= view_.menuBarRect.top) return 0;
-  return kBarHeight * menuScale_;
-}
-
 void SdlBackend::windowChanged(const WindowView& view) {
   if (!hwnd_ && view.visible) hwnd_ = view.window;  // the first window shown is the program's
   if (view.window != hwnd_) return;
-  const bool menuChanged = view.menu != view_.menu;
   if (view.title != view_.title || !shown_) SDL_SetWindowTitle(window_, view.title.c_str());
-  if (view.icon != icon_) applyIcon(view.icon);
+  if (view.iconResource != icon_) applyIcon(view.iconResource);
+  const bool resizableChanged = view.resizable != view_.resizable;
   view_ = view;
-  if (menuChanged)
-    tracker_.setMenu(view.menu);
-  else
-    tracker_.refresh();
-  menuDirty_ = true;
+  if (resizableChanged && shown_) updateResizable();
+  redrawWanted_ = true;
 
   if (!view.visible) {
     if (shown_) SDL_HideWindow(window_);
@@ -169,7 +156,6 @@ void SdlBackend::windowChanged(const WindowView& view) {
 
 void SdlBackend::windowDestroyed(HWND window) {
   if (window != hwnd_) return;
-  tracker_.setMenu(nullptr);
   SDL_HideWindow(window_);
   hwnd_ = nullptr;
   shown_ = false;
@@ -186,7 +172,6 @@ void SdlBackend::applyGeometry() {
   SDL_GetWindowSize(window_, &windowW, &windowH);
   SDL_GetRendererOutputSize(renderer_, &drawableW, &drawableH);
   hidpi_ = windowW > 0 && drawableW > 0 ? static_cast<float>(drawableW) / static_cast<float>(windowW) : 1.0f;
-  menuScale_ = pixelScale(windowW, drawableW);
 
   // The client area keeps its pixel size: on a HiDPI screen the window is made
   // smaller in the desktop's units so that each picture pixel is one screen pixel.
@@ -206,47 +191,36 @@ void SdlBackend::applyGeometry() {
   const int wantX = view_.clientRect.left;
   const int wantY = view_.clientRect.top - barUnits;
   if (!holdPosition_ && (x != wantX || y != wantY)) SDL_SetWindowPosition(window_, wantX, wantY);
-  tracker_.setArea(clientW / menuScale_, (clientH + barPixels()) / menuScale_);
 }
 
 void SdlBackend::updateResizable() {
-  const LONG style = hwnd_ ? GetWindowLongA(hwnd_, GWL_STYLE) : 0;
-  const bool sizable = !fullScreen() && (style & WS_THICKFRAME);
+  const bool sizable = !fullScreen() && hwnd_ && view_.resizable;
   SDL_SetWindowResizable(window_, sizable ? SDL_TRUE : SDL_FALSE);
 }
 
-void SdlBackend::applyIcon(HICON icon) {
-  icon_ = icon;
-  if (!icon) return;
-  // Icons are handed out by LoadIconA for resource numbers; find the one this is.
-  HINSTANCE module = GetModuleHandleA(nullptr);
-  for (int id = 1; id < 0x8000; ++id) {
-    if (!resources::hasIcon(id) || LoadIconA(module, MAKEINTRESOURCEA(id)) != icon) continue;
-    resources::Blob image;
-    if (!resources::iconImage(id, &image) || !image.data) return;
-    SDL_RWops* stream = SDL_RWFromConstMem(image.data, static_cast<int>(image.size));
-    if (SDL_Surface* surface = stream ? SDL_LoadBMP_RW(stream, 1) : nullptr) {
-      SDL_SetWindowIcon(window_, surface);
-      SDL_FreeSurface(surface);
-    }
-    return;
+void SdlBackend::applyIcon(int resource) {
+  icon_ = resource;
+  resources::Blob image;
+  if (!resource || !resources::iconImage(resource, &image) || !image.data) return;
+  SDL_RWops* stream = SDL_RWFromConstMem(image.data, static_cast<int>(image.size));
+  if (SDL_Surface* surface = stream ? SDL_LoadBMP_RW(stream, 1) : nullptr) {
+    SDL_SetWindowIcon(window_, surface);
+    SDL_FreeSurface(surface);
   }
 }
 
 // ---- cursor, boxes, pacing -------------------------------------------------
 
-void SdlBackend::cursorChanged(int displayCount, const RECT* clip) {
-  cursorCount_ = displayCount;
+void SdlBackend::cursorChanged(bool visible, const RECT* clip) {
+  cursorVisible_ = visible;
   clipped_ = clip != nullptr;
   if (clip) clip_ = *clip;
   applyCursor();
 }
 
 void SdlBackend::applyCursor() {
-  // The menus need the pointer whatever the program asked for.
-  const bool visible = cursorCount_ >= 0 || tracker_.active();
-  SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
-  if (!clipped_ || tracker_.active() || !shown_) {
+  SDL_ShowCursor(cursorVisible_ ? SDL_ENABLE : SDL_DISABLE);
+  if (!clipped_ || !shown_) {
     SDL_SetWindowMouseRect(window_, nullptr);
     return;
   }
@@ -272,7 +246,6 @@ void SdlBackend::applyCursor() {
 }
 
 int SdlBackend::messageBox(const MessageBoxRequest& request) {
-  tracker_.cancel();
   int answer = showMessageBox(shown_ ? window_ : nullptr, request);
   // The box took the keyboard; keys it swallowed must not stay down for the program.
   SDL_PumpEvents();
@@ -280,29 +253,5 @@ int SdlBackend::messageBox(const MessageBoxRequest& request) {
 }
 
 void SdlBackend::waitVerticalBlank() { vblank_.wait(); }
-
-// ---- what the menu tells the window ---------------------------------------
-
-void SdlBackend::enterMenuLoop(HMENU bar) {
-  if (!hwnd_) return;
-  SendMessageA(hwnd_, WM_ENTERMENULOOP, FALSE, 0);
-  if (IsWindow(hwnd_)) SendMessageA(hwnd_, WM_INITMENU, reinterpret_cast<WPARAM>(bar), 0);
-  applyCursor();
-}
-
-void SdlBackend::initPopup(HMENU popup, int position) {
-  if (hwnd_) SendMessageA(hwnd_, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(popup), MAKELPARAM(position, FALSE));
-}
-
-void SdlBackend::exitMenuLoop() {
-  if (hwnd_ && IsWindow(hwnd_)) SendMessageA(hwnd_, WM_EXITMENULOOP, FALSE, 0);
-  menuDirty_ = true;
-  applyCursor();
-}
-
-void SdlBackend::command(UINT id) {
-  // Posted, as Windows does once the menu has closed.
-  if (hwnd_ && IsWindow(hwnd_)) PostMessageA(hwnd_, WM_COMMAND, MAKEWPARAM(id, 0), 0);
-}
 
 }  // namespace platform::sdl

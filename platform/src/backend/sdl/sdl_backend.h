@@ -1,6 +1,7 @@
-// The real window: the program's main window on the desktop through SDL2, with the
-// menu bar drawn by us above the client area, the keyboard and mouse turned into the
-// window manager's input, modal message boxes, paced presentation and full screen.
+// The real window: the program's main window on the desktop through SDL2, showing
+// its menu bar and client area as the window manager painted them, the keyboard and
+// mouse handed to the window manager, modal message boxes, paced presentation and
+// full screen.
 #pragma once
 
 #include <memory>

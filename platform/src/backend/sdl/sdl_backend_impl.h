@@ -1,7 +1,6 @@
 // The sdl backend's one state record and the operations its files share:
 // sdl_backend.cpp follows the window manager's main window, sdl_present.cpp draws
-// the screen and the menu layer, sdl_input.cpp turns SDL's events into the user's
-// input.
+// the screen, sdl_input.cpp turns SDL's events into the user's input.
 #pragma once
 
 #include <SDL.h>
@@ -9,14 +8,12 @@
 #include <vector>
 
 #include "backend/backend.h"
-#include "backend/sdl/canvas.h"
-#include "backend/sdl/menu_tracker.h"
 #include "backend/sdl/screen_fit.h"
 #include "backend/sdl/vertical_blank.h"
 
 namespace platform::sdl {
 
-class SdlBackend final : public Backend, private MenuHost {
+class SdlBackend final : public Backend {
  public:
   SdlBackend(SDL_Window* window, SDL_Renderer* renderer, const DesktopInfo& native);
   ~SdlBackend() override;
@@ -34,15 +31,15 @@ class SdlBackend final : public Backend, private MenuHost {
   void pumpEvents(InputSink& sink) override;
   int messageBox(const MessageBoxRequest& request) override;
   void beep(UINT) override {}
-  void cursorChanged(int displayCount, const RECT* clip) override;
+  void cursorChanged(bool visible, const RECT* clip) override;
   void waitVerticalBlank() override;
 
  private:
   // ---- window (sdl_backend.cpp) ----
   bool fullScreen() const { return exclusive_ != nullptr; }
-  int barPixels() const;  // menu bar height in drawable pixels (0 without a bar)
+  int barPixels() const { return view_.menuBarHeight; }  // rows of the host rectangle above the client area
   void applyGeometry();
-  void applyIcon(HICON icon);
+  void applyIcon(int resource);
   void applyCursor();
   void updateResizable();
 
@@ -51,7 +48,6 @@ class SdlBackend final : public Backend, private MenuHost {
   void drawWindowed(const desktop::ScreenMemory& screen, int outWidth, int outHeight);
   void drawFullScreen(const desktop::ScreenMemory& screen, int outWidth, int outHeight);
   bool uploadPicture(const desktop::ScreenMemory& screen, const RECT& source);
-  void drawMenuLayer(int outWidth, int outHeight, bool withBar);
   FitRect fullScreenFit() const;
 
   // ---- input (sdl_input.cpp) ----
@@ -60,15 +56,8 @@ class SdlBackend final : public Backend, private MenuHost {
   void handleKey(const SDL_KeyboardEvent& event, InputSink& sink);
   void handleMouseMotion(int x, int y, InputSink& sink);
   void handleMouseButton(const SDL_MouseButtonEvent& event, InputSink& sink);
-  bool toMenu(int x, int y, int* mx, int* my) const;
   bool toScreen(int x, int y, POINT* screen) const;
-  void userMoved(int x, int y);
-
-  // ---- MenuHost ----
-  void enterMenuLoop(HMENU bar) override;
-  void initPopup(HMENU popup, int position) override;
-  void exitMenuLoop() override;
-  void command(UINT id) override;
+  void userMoved(int x, int y, InputSink& sink);
 
   SDL_Window* window_;
   SDL_Renderer* renderer_;
@@ -76,9 +65,6 @@ class SdlBackend final : public Backend, private MenuHost {
   SDL_Texture* picture_ = nullptr;
   int pictureWidth_ = 0;
   int pictureHeight_ = 0;
-  SDL_Texture* menuTexture_ = nullptr;
-  int menuTextureWidth_ = 0;
-  int menuTextureHeight_ = 0;
   std::vector<uint32_t> rowBuffer_;
 
   HWND hwnd_ = nullptr;
@@ -92,16 +78,11 @@ class SdlBackend final : public Backend, private MenuHost {
   uint32_t modeWidth_ = 0;
   uint32_t modeHeight_ = 0;
   uint32_t modeBits_ = 32;
-  HICON icon_ = nullptr;
+  int icon_ = 0;
   float hidpi_ = 1.0f;  // drawable pixels per window unit
-  int menuScale_ = 1;
+  bool redrawWanted_ = true;
 
-  MenuTracker tracker_;
-  Canvas menuCanvas_;
-  bool menuDirty_ = true;
-  bool altAlone_ = false;
-
-  int cursorCount_ = 0;
+  bool cursorVisible_ = true;
   bool clipped_ = false;
   RECT clip_{};
 

@@ -1,18 +1,16 @@
-// Drawing the window: the screen memory under the client area at one screen pixel
-// per pixel (or, in full screen, the whole display mode scaled to fill the screen),
-// then the menu layer over it. Only the shown part of the screen is converted and
-// uploaded, so the copy costs one client area per frame.
+// Drawing the window: the screen memory under the menu bar and client area at one
+// screen pixel per pixel (or, in full screen, the whole display mode scaled to fill
+// the screen). The window manager has painted the menus into it. Only the shown
+// part of the screen is converted and uploaded, so the copy costs one window per
+// frame.
 #include <algorithm>
 #include <cstring>
 
-#include "backend/sdl/menu_painter.h"
 #include "backend/sdl/pixel_convert.h"
 #include "backend/sdl/sdl_backend_impl.h"
 #include "core/desktop.h"
 
 namespace platform::sdl {
-
-using namespace menu_metrics;
 
 void SdlBackend::present(const desktop::ScreenMemory&) {
   const bool waited = vblank_.takePresentRequest();
@@ -28,6 +26,7 @@ FitRect SdlBackend::fullScreenFit() const {
 }
 
 void SdlBackend::redraw() {
+  redrawWanted_ = false;
   if (!shown_ || view_.minimized) return;
   int outW = 0, outH = 0;
   if (SDL_GetRendererOutputSize(renderer_, &outW, &outH) != 0 || outW <= 0 || outH <= 0) return;
@@ -72,12 +71,12 @@ bool SdlBackend::uploadPicture(const desktop::ScreenMemory& screen, const RECT& 
   return true;
 }
 
-void SdlBackend::drawWindowed(const desktop::ScreenMemory& screen, int outW, int outH) {
-  const int bar = barPixels();
-  // The part of the client area that lies on the desktop; the rest stays black.
-  RECT visible{std::max<LONG>(view_.clientRect.left, 0), std::max<LONG>(view_.clientRect.top, 0),
-               std::min<LONG>(view_.clientRect.right, static_cast<LONG>(screen.width)),
-               std::min<LONG>(view_.clientRect.bottom, static_cast<LONG>(screen.height))};
+void SdlBackend::drawWindowed(const desktop::ScreenMemory& screen, int, int) {
+  const RECT& host = view_.hostRect;
+  // The part of the window that lies on the desktop; the rest stays black.
+  RECT visible{std::max<LONG>(host.left, 0), std::max<LONG>(host.top, 0),
+               std::min<LONG>(host.right, static_cast<LONG>(screen.width)),
+               std::min<LONG>(host.bottom, static_cast<LONG>(screen.height))};
   if (uploadPicture(screen, visible)) {
     // One screen pixel per pixel, also on a scaled desktop (the window was sized in
     // its units for that); nearest sampling keeps it exact whatever full screen last
@@ -86,10 +85,9 @@ void SdlBackend::drawWindowed(const desktop::ScreenMemory& screen, int outW, int
     const int width = visible.right - visible.left;
     const int height = visible.bottom - visible.top;
     SDL_Rect from{0, 0, width, height};
-    SDL_Rect to{visible.left - view_.clientRect.left, bar + visible.top - view_.clientRect.top, width, height};
+    SDL_Rect to{visible.left - host.left, visible.top - host.top, width, height};
     SDL_RenderCopy(renderer_, picture_, &from, &to);
   }
-  if (bar > 0 || tracker_.active()) drawMenuLayer(outW, outH, bar > 0);
 }
 
 void SdlBackend::drawFullScreen(const desktop::ScreenMemory& screen, int outW, int outH) {
@@ -102,39 +100,6 @@ void SdlBackend::drawFullScreen(const desktop::ScreenMemory& screen, int outW, i
     SDL_Rect to{fit.x, fit.y, fit.width, fit.height};
     SDL_RenderCopy(renderer_, picture_, &from, &to);
   }
-  // The menu bar shows over the picture only while the menu is in use.
-  if (tracker_.active()) drawMenuLayer(outW, outH, true);
-}
-
-void SdlBackend::drawMenuLayer(int outW, int outH, bool withBar) {
-  const int width = std::max(outW / menuScale_, 1);
-  const int height = std::max(outH / menuScale_, 1);
-  if (width != menuCanvas_.width || height != menuCanvas_.height) {
-    menuCanvas_.resize(width, height);
-    menuDirty_ = true;
-  }
-  if (!menuTexture_ || width != menuTextureWidth_ || height != menuTextureHeight_) {
-    if (menuTexture_) SDL_DestroyTexture(menuTexture_);
-    menuTexture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
-    if (!menuTexture_) return;
-    SDL_SetTextureBlendMode(menuTexture_, SDL_BLENDMODE_BLEND);
-    SDL_SetTextureScaleMode(menuTexture_, SDL_ScaleModeNearest);
-    menuTextureWidth_ = width;
-    menuTextureHeight_ = height;
-    menuDirty_ = true;
-  }
-  if (menuDirty_) {
-    menuCanvas_.clear(0);
-    if (withBar) paintMenuBar(menuCanvas_, tracker_);
-    paintPopups(menuCanvas_, tracker_);
-    SDL_UpdateTexture(menuTexture_, nullptr, menuCanvas_.pixels.data(), width * 4);
-    menuDirty_ = false;
-  }
-  // Without a popup only the bar is drawn, so a frame does not blend the whole window.
-  const int rows = tracker_.popupOpen() ? height : std::min(kBarHeight, height);
-  SDL_Rect from{0, 0, width, rows};
-  SDL_Rect to{0, 0, width * menuScale_, rows * menuScale_};
-  SDL_RenderCopy(renderer_, menuTexture_, &from, &to);
 }
 
 }  // namespace platform::sdl

@@ -1,20 +1,25 @@
-#include "backend/sdl/menu_layout.h"
+#include "win32/menu_layout.h"
 
 #include <algorithm>
 
-#include "backend/sdl/menu_font.h"
+#include "win32/menu_font.h"
 
-namespace platform::sdl {
+namespace platform::win32 {
 
 using namespace menu_metrics;
 
 BarLayout layoutBar(const std::vector<MenuEntry>& entries, int areaWidth) {
   BarLayout bar;
   int x = kBarFirstItemX;
+  bool full = false;
   for (const MenuEntry& e : entries) {
     int width = menu_font::textWidth(e.label.text) + 2 * kBarItemPadding;
-    // One row of items, as wide as the window lets it be: the rest is not shown.
-    if (x + width > areaWidth) width = 0;
+    // One row of items, as wide as the window lets it be. Once one does not fit,
+    // neither does anything after it: a shorter later item must not jump the gap.
+    if (full || x + width > areaWidth) {
+      full = true;
+      width = 0;
+    }
     bar.items.push_back(MenuRect{x, 1, width, kBarHeight - 2});
     x += width;
   }
@@ -31,12 +36,13 @@ struct Columns {
   int tallest = 0;  // inner height of the tallest column
 };
 
-Columns splitColumns(const std::vector<MenuEntry>& entries, int maxInnerHeight) {
+// Fills columns up to `limit` rows each; explicit column breaks always start one.
+Columns fillColumns(const std::vector<MenuEntry>& entries, int limit) {
   Columns c;
   int y = 0;
   for (const MenuEntry& e : entries) {
     int h = entryHeight(e);
-    bool full = y > 0 && y + h > maxInnerHeight;
+    bool full = y > 0 && y + h > limit;
     if ((e.columnBreak || full) && y > 0) {
       ++c.count;
       y = 0;
@@ -46,6 +52,18 @@ Columns splitColumns(const std::vector<MenuEntry>& entries, int maxInnerHeight) 
     c.tallest = std::max(c.tallest, y);
   }
   return c;
+}
+
+// The fewest columns that fit in `room` rows, of even height: a long menu split in
+// two gives two halves, not a full column and a column of one.
+Columns splitColumns(const std::vector<MenuEntry>& entries, int room) {
+  int total = 0;
+  for (const MenuEntry& e : entries) total += entryHeight(e);
+  Columns fewest = fillColumns(entries, room);
+  if (fewest.count == 1) return fewest;
+  const int n = fewest.count;
+  Columns even = fillColumns(entries, std::min(room, (total + n - 1) / n + kItemHeight - 1));
+  return even.count <= n ? even : fewest;
 }
 
 }  // namespace
@@ -61,10 +79,10 @@ PopupLayout layoutPopup(const std::vector<MenuEntry>& entries, const MenuRect& a
   p.columnWidth = kCheckColumn + p.labelWidth + (accelWidth ? kAcceleratorGap + accelWidth : 0) + kArrowColumn;
 
   const int top = besideParent ? anchor.y - kPopupBorder : anchor.y + anchor.height;
-  const int roomBelow = std::max(areaHeight - top, 0);
-  const int roomAll = std::max(areaHeight, kItemHeight + 2 * kPopupBorder);
-  // Tall menus stay in one column if they fit under the anchor or, moved up, in the area.
-  const int maxInner = std::max(roomAll, roomBelow) - 2 * kPopupBorder - kShadow;
+  // A popup from the bar stays under its title, so the room is what lies below it; a
+  // popup beside its parent may move up over the parent's other items.
+  const int room = besideParent ? areaHeight : areaHeight - top;
+  const int maxInner = room - 2 * kPopupBorder - kShadow;
   Columns columns = splitColumns(entries, std::max(maxInner, kItemHeight));
 
   p.frame.width = columns.count * p.columnWidth + 2 * kPopupBorder;
@@ -73,7 +91,7 @@ PopupLayout layoutPopup(const std::vector<MenuEntry>& entries, const MenuRect& a
   p.frame.y = top;
   if (besideParent && p.frame.x + p.frame.width > areaWidth) p.frame.x = anchor.x - p.frame.width + kPopupBorder;
   p.frame.x = std::max(0, std::min(p.frame.x, areaWidth - p.frame.width - kShadow));
-  p.frame.y = std::max(0, std::min(p.frame.y, areaHeight - p.frame.height - kShadow));
+  if (besideParent) p.frame.y = std::max(0, std::min(p.frame.y, areaHeight - p.frame.height - kShadow));
 
   std::vector<int> columnY(static_cast<size_t>(columns.count), 0);
   for (size_t i = 0; i < entries.size(); ++i) {
@@ -93,4 +111,4 @@ int hitTest(const std::vector<MenuRect>& rects, int x, int y) {
   return -1;
 }
 
-}  // namespace platform::sdl
+}  // namespace platform::win32

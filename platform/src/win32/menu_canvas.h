@@ -1,14 +1,15 @@
-// A block of X8R8G8B8 pixels that the menu painter draws into and the backend turns
-// into a texture. Drawing is clipped to the block.
+// A block of A8R8G8B8 pixels that the menu painter draws into and the window manager
+// lays over the screen memory (alpha 0: leave the screen as it is). Drawing is
+// clipped to the block.
 #pragma once
 
 #include <algorithm>
 #include <cstdint>
 #include <vector>
 
-namespace platform::sdl {
+namespace platform::win32 {
 
-struct Canvas {
+struct MenuCanvas {
   int width = 0;
   int height = 0;
   std::vector<uint32_t> pixels;
@@ -39,4 +40,4 @@ struct Canvas {
   }
 };
 
-}  // namespace platform::sdl
+}  // namespace platform::win32

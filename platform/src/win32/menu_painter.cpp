@@ -1,14 +1,14 @@
-#include "backend/sdl/menu_painter.h"
+#include "win32/menu_painter.h"
 
-#include "backend/sdl/menu_font.h"
+#include "win32/menu_font.h"
 
-namespace platform::sdl {
+namespace platform::win32 {
 namespace {
 
 using namespace menu_colours;
 using namespace menu_metrics;
 
-void frameRect(Canvas& c, const MenuRect& r, uint32_t topLeft, uint32_t bottomRight) {
+void frameRect(MenuCanvas& c, const MenuRect& r, uint32_t topLeft, uint32_t bottomRight) {
   c.fill(r.x, r.y, r.width, 1, topLeft);
   c.fill(r.x, r.y, 1, r.height, topLeft);
   c.fill(r.x, r.y + r.height - 1, r.width, 1, bottomRight);
@@ -19,7 +19,7 @@ MenuRect inset(const MenuRect& r, int by) { return MenuRect{r.x + by, r.y + by, 
 
 // A label with its mnemonic underlined; greyed labels are embossed (a light copy one
 // pixel down and right under the grey one).
-void drawLabel(Canvas& c, int x, int y, const MenuLabel& label, uint32_t colour, bool embossed) {
+void drawLabel(MenuCanvas& c, int x, int y, const MenuLabel& label, uint32_t colour, bool embossed) {
   auto draw = [&](int dx, uint32_t ink) {
     menu_font::drawText(c, x + dx, y + dx, label.text, ink);
     if (label.mnemonicIndex < 0) return;
@@ -33,24 +33,24 @@ void drawLabel(Canvas& c, int x, int y, const MenuLabel& label, uint32_t colour,
   draw(0, colour);
 }
 
-void drawRightText(Canvas& c, int right, int y, const std::string& text, uint32_t colour, bool embossed) {
+void drawRightText(MenuCanvas& c, int right, int y, const std::string& text, uint32_t colour, bool embossed) {
   int x = right - menu_font::textWidth(text);
   if (embossed) menu_font::drawText(c, x + 1, y + 1, text, kLight);
   menu_font::drawText(c, x, y, text, colour);
 }
 
-void drawCheck(Canvas& c, int x, int y, uint32_t colour) {
+void drawCheck(MenuCanvas& c, int x, int y, uint32_t colour) {
   static const char* const kTick[7] = {"......#", ".....##", "#...###", "##.###.", "#####..", ".###...", "..#...."};
   for (int row = 0; row < 7; ++row)
     for (int col = 0; col < 7; ++col)
       if (kTick[row][col] == '#') c.put(x + col, y + row, colour);
 }
 
-void drawArrow(Canvas& c, int x, int y, uint32_t colour) {
+void drawArrow(MenuCanvas& c, int x, int y, uint32_t colour) {
   for (int col = 0; col < 4; ++col) c.fill(x + col, y + col, 1, 7 - 2 * col, colour);
 }
 
-void paintPopup(Canvas& c, const OpenPopup& popup) {
+void paintPopup(MenuCanvas& c, const OpenPopup& popup) {
   const MenuRect& f = popup.layout.frame;
   c.blend(f.x + kShadow, f.y + f.height, f.width, kShadow, kShadowArgb);
   c.blend(f.x + f.width, f.y + kShadow, kShadow, f.height - kShadow, kShadowArgb);
@@ -81,7 +81,7 @@ void paintPopup(Canvas& c, const OpenPopup& popup) {
 
 }  // namespace
 
-void paintMenuBar(Canvas& c, const MenuTracker& tracker) {
+void paintMenuBar(MenuCanvas& c, const MenuTracker& tracker) {
   c.fill(0, 0, c.width, kBarHeight, kFace);
   // A light line on top and a shade line under the bar part it from the caption and
   // the picture, as the system's flat menu bar does.
@@ -105,8 +105,8 @@ void paintMenuBar(Canvas& c, const MenuTracker& tracker) {
   }
 }
 
-void paintPopups(Canvas& c, const MenuTracker& tracker) {
+void paintPopups(MenuCanvas& c, const MenuTracker& tracker) {
   for (const OpenPopup& popup : tracker.popups()) paintPopup(c, popup);
 }
 
-}  // namespace platform::sdl
+}  // namespace platform::win32

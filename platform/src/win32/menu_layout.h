@@ -1,14 +1,16 @@
-// Where the menu bar's items and the open popups lie, in menu pixels (one per screen
-// pixel at 1x; the backend scales the whole menu layer on a HiDPI screen). The bar
-// runs across the top; a popup hangs under its bar item or beside its parent item,
-// moved to stay inside the area and split into columns when it is too tall for it.
+// Where the menu bar's items and the open popups lie, in pixels from the top-left of
+// the window's menu bar (the area is the bar and the client area under it). The bar
+// runs across the top, as many items as fit: one that does not fit hides every item
+// after it. A popup hangs under its bar item (never over it) or beside its parent
+// item, moved to stay inside the area, and a popup too tall for the room is split
+// into columns of even height.
 #pragma once
 
 #include <vector>
 
-#include "backend/sdl/menu_model.h"
+#include "win32/menu_model.h"
 
-namespace platform::sdl {
+namespace platform::win32 {
 
 struct MenuRect {
   int x = 0;
@@ -51,4 +53,4 @@ PopupLayout layoutPopup(const std::vector<MenuEntry>& entries, const MenuRect& a
 // Index of the rectangle under (x, y), -1 for none.
 int hitTest(const std::vector<MenuRect>& rects, int x, int y);
 
-}  // namespace platform::sdl
+}  // namespace platform::win32

@@ -1,8 +1,8 @@
-#include "backend/sdl/menu_model.h"
+#include "win32/menu_model.h"
 
 #include <cctype>
 
-namespace platform::sdl {
+namespace platform::win32 {
 namespace {
 
 constexpr int kMaxLabel = 256;
@@ -63,4 +63,4 @@ int findMnemonic(const std::vector<MenuEntry>& entries, UINT key, int from) {
   return -1;
 }
 
-}  // namespace platform::sdl
+}  // namespace platform::win32

@@ -1,6 +1,6 @@
-#include "backend/sdl/menu_tracker.h"
+#include "win32/menu_tracker.h"
 
-namespace platform::sdl {
+namespace platform::win32 {
 
 void MenuTracker::setMenu(HMENU bar) {
   if (bar != menu_ && active()) close();
@@ -279,4 +279,45 @@ bool MenuTracker::mouseUp(int x, int y) {
   return true;
 }
 
-}  // namespace platform::sdl
+// ---- scripted picks --------------------------------------------------------
+
+bool MenuTracker::findPath(HMENU menu, UINT id, std::vector<int>& path, int depth) const {
+  if (depth > 16) return false;  // a menu inside itself
+  std::vector<MenuEntry> entries = readMenu(menu);
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const MenuEntry& e = entries[i];
+    if (e.grayed) continue;
+    path.push_back(static_cast<int>(i));
+    if (e.submenu ? findPath(e.submenu, id, path, depth + 1) : (!e.separator && e.command == id)) return true;
+    path.pop_back();
+  }
+  return false;
+}
+
+bool MenuTracker::pickCommand(UINT id) {
+  std::vector<int> path;
+  if (!IsMenu(menu_) || !findPath(menu_, id, path, 0)) return false;
+  close();
+  refresh();
+  enter();
+  const int barItem = path[0];
+  if (path.size() == 1) {  // a command right on the bar
+    barIndex_ = barItem;
+    pick(id);
+    return true;
+  }
+  openBarPopup(barItem, false);
+  for (size_t level = 1; level + 1 < path.size() && !popups_.empty(); ++level) {
+    popups_.back().selected = path[level];
+    openChild(false);
+  }
+  if (popups_.size() + 1 != path.size() ||
+      static_cast<size_t>(path.back()) >= popups_.back().entries.size()) {  // the program changed the menu on the way
+    close();
+    return false;
+  }
+  activate(popups_.back(), path.back());
+  return true;
+}
+
+}  // namespace platform::win32

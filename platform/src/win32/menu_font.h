@@ -5,9 +5,9 @@
 
 #include <string_view>
 
-#include "backend/sdl/canvas.h"
+#include "win32/menu_canvas.h"
 
-namespace platform::sdl::menu_font {
+namespace platform::win32::menu_font {
 
 constexpr int kAscent = 7;   // rows down to the baseline
 constexpr int kDescent = 2;  // rows below it
@@ -16,6 +16,6 @@ constexpr int kUnderlineGap = 1;
 int charWidth(unsigned char c);  // advance, spacing included
 int textWidth(std::string_view text);
 // Draws `text` with its top-left at (x, y); returns the x after it.
-int drawText(Canvas& canvas, int x, int y, std::string_view text, uint32_t colour);
+int drawText(MenuCanvas& canvas, int x, int y, std::string_view text, uint32_t colour);
 
-}  // namespace platform::sdl::menu_font
+}  // namespace platform::win32::menu_font

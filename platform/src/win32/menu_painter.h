@@ -4,10 +4,10 @@
 // embossed, the highlighted item in white on dark blue.
 #pragma once
 
-#include "backend/sdl/canvas.h"
-#include "backend/sdl/menu_tracker.h"
+#include "win32/menu_canvas.h"
+#include "win32/menu_tracker.h"
 
-namespace platform::sdl {
+namespace platform::win32 {
 
 namespace menu_colours {
 constexpr uint32_t kFace = 0xC0C0C0;
@@ -22,8 +22,8 @@ constexpr uint32_t kShadowArgb = 0x60000000;
 }  // namespace menu_colours
 
 // The bar across the top of `canvas` (kBarHeight rows), with the tracker's highlight.
-void paintMenuBar(Canvas& canvas, const MenuTracker& tracker);
+void paintMenuBar(MenuCanvas& canvas, const MenuTracker& tracker);
 // Every open popup, over whatever the canvas holds.
-void paintPopups(Canvas& canvas, const MenuTracker& tracker);
+void paintPopups(MenuCanvas& canvas, const MenuTracker& tracker);
 
-}  // namespace platform::sdl
+}  // namespace platform::win32

@@ -1,8 +1,8 @@
-#include "backend/sdl/menu_font.h"
+#include "win32/menu_font.h"
 
 #include "win32/font.h"
 
-namespace platform::sdl::menu_font {
+namespace platform::win32::menu_font {
 namespace {
 
 constexpr int kSpaceAdvance = 4;
@@ -58,7 +58,7 @@ int textWidth(std::string_view text) {
   return width > 0 ? width - kLetterSpacing : 0;
 }
 
-int drawText(Canvas& canvas, int x, int y, std::string_view text, uint32_t colour) {
+int drawText(MenuCanvas& canvas, int x, int y, std::string_view text, uint32_t colour) {
   for (char ch : text) {
     auto c = static_cast<unsigned char>(ch);
     Ink ink = inkOf(c);
@@ -72,4 +72,4 @@ int drawText(Canvas& canvas, int x, int y, std::string_view text, uint32_t colou
   return x;
 }
 
-}  // namespace platform::sdl::menu_font
+}  // namespace platform::win32::menu_font

@@ -4,15 +4,15 @@
 // Escape and mnemonics. The window is told as Windows tells it: the menu loop is
 // entered once (WM_ENTERMENULOOP, WM_INITMENU), each popup is announced as it opens
 // (WM_INITMENUPOPUP), the loop is left (WM_EXITMENULOOP), and only then the picked
-// command follows (WM_COMMAND). Knows nothing of SDL: it works in menu pixels.
+// command follows (WM_COMMAND). Works in menu pixels (menu_layout.h).
 #pragma once
 
 #include <vector>
 
-#include "backend/sdl/menu_layout.h"
-#include "backend/sdl/menu_model.h"
+#include "win32/menu_layout.h"
+#include "win32/menu_model.h"
 
-namespace platform::sdl {
+namespace platform::win32 {
 
 class MenuHost {
  public:
@@ -52,6 +52,10 @@ class MenuTracker {
   bool mouseDown(int x, int y);
   bool mouseUp(int x, int y);
   void cancel();             // closes without a command (the window lost the focus)
+  // Opens the bar and each popup on the way to the item with this command number and
+  // picks it, as a user would; false, with nothing sent, when there is no such item
+  // or it is greyed.
+  bool pickCommand(UINT id);
 
   const std::vector<MenuEntry>& barEntries() const { return bar_; }
   const BarLayout& barLayout() const { return barLayout_; }
@@ -72,6 +76,7 @@ class MenuTracker {
   bool barKey(UINT vk);
   bool activate(OpenPopup& popup, int index);
   int popupAt(int x, int y) const;
+  bool findPath(HMENU menu, UINT id, std::vector<int>& path, int depth) const;
 
   MenuHost& host_;
   HMENU menu_ = nullptr;
@@ -85,4 +90,4 @@ class MenuTracker {
   bool pressedOnBar_ = false;
 };
 
-}  // namespace platform::sdl
+}  // namespace platform::win32

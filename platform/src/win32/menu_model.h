@@ -8,7 +8,7 @@
 
 #include "platform/win32.h"
 
-namespace platform::sdl {
+namespace platform::win32 {
 
 struct MenuLabel {
   std::string text;         // "&" marks removed ("&&" gives one "&"), up to the tab
@@ -35,4 +35,4 @@ std::vector<MenuEntry> readMenu(HMENU menu);
 // '0'..'9'), -1 when none.
 int findMnemonic(const std::vector<MenuEntry>& entries, UINT key, int from = 0);
 
-}  // namespace platform::sdl
+}  // namespace platform::win32

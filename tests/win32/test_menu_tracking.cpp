@@ -1,19 +1,24 @@
-// The menu bar without a display: labels as read from real menu objects, where
-// popups go, what the window is told when the user opens, walks and picks, and
-// what the painter puts on the screen.
+// The menu bar: labels as read from real menu objects, where popups go, what the
+// window is told when the user opens, walks and picks (by mouse, keys or a key
+// script, through the window manager), and what is painted on the screen.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "backend/sdl/menu_font.h"
-#include "backend/sdl/menu_layout.h"
-#include "backend/sdl/menu_model.h"
-#include "backend/sdl/menu_painter.h"
-#include "backend/sdl/menu_tracker.h"
+#include "backend/headless/headless_backend.h"
+#include "backend/key_script.h"
+#include "core/desktop.h"
 #include "platform/testing_win32.h"
+#include "win32/menu_font.h"
+#include "win32/menu_layout.h"
+#include "win32/menu_model.h"
+#include "win32/menu_painter.h"
+#include "win32/menu_tracker.h"
+#include "win32/wm.h"
+#include "win32_fixture.h"
 
-namespace platform::sdl {
+namespace platform::win32 {
 namespace {
 
 using namespace menu_metrics;
@@ -105,36 +110,63 @@ TEST_F(MenuFixture, MnemonicsAreFoundWithoutRegardToCaseAndFromAPosition) {
   EXPECT_EQ(findMnemonic(items, 'R'), 1);
 }
 
-TEST(MenuLayout, BarItemsThatDoNotFitAreLeftOut) {
-  std::vector<MenuEntry> entries(3);
+TEST(MenuLayout, AnItemThatDoesNotFitHidesEveryItemAfterIt) {
+  std::vector<MenuEntry> entries(4);
   entries[0].label = parseMenuLabel("&File");
   entries[1].label = parseMenuLabel("&Devices");
   entries[2].label = parseMenuLabel("&Buffering");
+  entries[3].label = parseMenuLabel("&Modes");  // shorter: it would fit in Buffering's place
   BarLayout wide = layoutBar(entries, 640);
-  ASSERT_EQ(wide.items.size(), 3u);
+  ASSERT_EQ(wide.items.size(), 4u);
   EXPECT_EQ(wide.items[0].x, kBarFirstItemX);
   EXPECT_EQ(wide.items[1].x, wide.items[0].x + wide.items[0].width);
-  EXPECT_GT(wide.items[2].width, 0);
-  BarLayout narrow = layoutBar(entries, 70);
-  EXPECT_GT(narrow.items[0].width, 0);
+  EXPECT_GT(wide.items[3].width, 0);
+  // Room for File, Devices and Modes but not Buffering.
+  const int upToDevices = wide.items[2].x;
+  const int cut = upToDevices + wide.items[3].width + 2;
+  ASSERT_LT(cut, wide.items[2].x + wide.items[2].width);
+  BarLayout narrow = layoutBar(entries, cut);
+  EXPECT_GT(narrow.items[1].width, 0);
   EXPECT_EQ(narrow.items[2].width, 0);
+  EXPECT_EQ(narrow.items[3].width, 0);
   EXPECT_EQ(hitTest(narrow.items, narrow.items[2].x + 1, 5), -1);
 }
 
-TEST(MenuLayout, TallPopupsSplitIntoColumnsAndStayInsideTheArea) {
-  std::vector<MenuEntry> entries(45);
-  for (size_t i = 0; i < entries.size(); ++i) entries[i].label = parseMenuLabel("1280x1024x32");
-  MenuRect anchor{600, 1, 40, kBarHeight - 2};
-  PopupLayout popup = layoutPopup(entries, anchor, false, 640, 499);
-  EXPECT_GE(popup.frame.width, 2 * popup.columnWidth);
-  EXPECT_LE(popup.frame.x + popup.frame.width, 640);
-  EXPECT_LE(popup.frame.y + popup.frame.height, 499);
+// Per column, the number of items of a laid-out popup, left to right.
+std::vector<int> itemsPerColumn(const PopupLayout& popup) {
+  std::vector<int> counts;
+  int lastX = -1;
   for (const MenuRect& item : popup.items) {
-    EXPECT_GE(item.x, popup.frame.x);
-    EXPECT_LE(item.y + item.height, popup.frame.y + popup.frame.height);
+    if (item.x != lastX) counts.push_back(0);
+    lastX = item.x;
+    ++counts.back();
+  }
+  return counts;
+}
+
+TEST(MenuLayout, TallPopupsSplitIntoEvenColumnsUnderTheirTitle) {
+  // 473 rows of room under the bar at this height: 29 items to a column.
+  struct Case {
+    size_t items;
+    std::vector<int> columns;
+  } cases[] = {{29, {29}}, {30, {15, 15}}, {45, {23, 22}}, {59, {20, 20, 19}}};
+  MenuRect anchor{600, 1, 40, kBarHeight - 2};
+  for (const Case& c : cases) {
+    std::vector<MenuEntry> entries(c.items);
+    for (MenuEntry& e : entries) e.label = parseMenuLabel("1280x1024x32");
+    PopupLayout popup = layoutPopup(entries, anchor, false, 640, 499);
+    EXPECT_EQ(itemsPerColumn(popup), c.columns) << c.items << " items";
+    EXPECT_EQ(popup.frame.y, anchor.y + anchor.height) << "the popup covers its title";
+    EXPECT_LE(popup.frame.x + popup.frame.width, 640);
+    EXPECT_LE(popup.frame.y + popup.frame.height, 499);
+    for (const MenuRect& item : popup.items) {
+      EXPECT_GE(item.x, popup.frame.x);
+      EXPECT_LE(item.y + item.height, popup.frame.y + popup.frame.height);
+    }
   }
   // A short one hangs right under its bar item.
-  std::vector<MenuEntry> few(entries.begin(), entries.begin() + 3);
+  std::vector<MenuEntry> few(3);
+  for (MenuEntry& e : few) e.label = parseMenuLabel("640x480x16");
   PopupLayout small = layoutPopup(few, MenuRect{50, 1, 40, 17}, false, 640, 499);
   EXPECT_EQ(small.frame.x, 50);
   EXPECT_EQ(small.frame.y, 18);
@@ -260,7 +292,7 @@ TEST_F(TrackerFixture, TheMenuGoesAwayWhenItsBarIsDestroyed) {
 }
 
 TEST_F(TrackerFixture, PaintedBarAndPopupShowMnemonicsChecksGreyAndHighlight) {
-  Canvas canvas;
+  MenuCanvas canvas;
   canvas.resize(640, 499);
   canvas.clear(0);
   tracker.altMnemonic('D');
@@ -296,5 +328,159 @@ TEST_F(TrackerFixture, PaintedBarAndPopupShowMnemonicsChecksGreyAndHighlight) {
   EXPECT_EQ(canvas.at(600, 400) >> 24, 0u);
 }
 
+// ---- in the window manager ---------------------------------------------------
+
+// The fixture's bar on a shown window of the headless machine, with a key script.
+using win32test::received;
+
+struct WindowMenuTest : win32test::Win32Test {
+  HWND window = nullptr;
+  HMENU bar = nullptr;
+  HMENU devices = nullptr;
+
+  void start(const char* script) {
+    std::vector<ScriptAction> actions;
+    std::string error;
+    ASSERT_TRUE(parseKeyScript(script, actions, error)) << error;
+    resetState(createHeadlessBackend(actions, DesktopInfo{}));
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = win32test::recordingProc;
+    wc.lpszClassName = "MenuWindow";
+    wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+    RegisterClassA(&wc);
+    window = CreateWindowExA(0, "MenuWindow", "", kShellStyle, 0, 0, 648, 526, nullptr, nullptr, nullptr, nullptr);
+    bar = CreateMenu();
+    HMENU file = CreatePopupMenu();
+    AppendMenuA(file, MF_STRING, 19803, "&Screen capture\tF12");
+    AppendMenuA(file, MF_SEPARATOR, 0, nullptr);
+    AppendMenuA(file, MF_STRING, 19802, "&Exit\tAlt+F4");
+    devices = CreatePopupMenu();
+    AppendMenuA(devices, MF_STRING | MF_CHECKED, 29820, "RGB Emulation");
+    AppendMenuA(devices, MF_STRING | MF_GRAYED, 29821, "&Reference Rasterizer");
+    AppendMenuA(devices, MF_STRING, 29822, "Direct3D &HAL");
+    AppendMenuA(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(file), "&File");
+    AppendMenuA(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(devices), "&Devices");
+    SetMenu(window, bar);
+    ShowWindow(window, SW_SHOW);
+    testing::pumpMessages();  // frame 0
+    received().clear();
+  }
+  // One presentation, then what fell due is dispatched.
+  void frame() {
+    desktop::framePresented();
+    testing::pumpMessages();
+  }
+  RECT host() const {
+    int barHeight = 0;
+    return hostRectOf(*findWindow(window), &barHeight);
+  }
+  MenuRect barItem(int i) const {
+    return layoutBar(readMenu(bar), host().right - host().left).items[static_cast<size_t>(i)];
+  }
+  // Key downs (not releases) of `vk` that reached the window.
+  int downsOf(UINT vk) const {
+    int n = 0;
+    for (const auto& r : received())
+      n += (r.message == WM_KEYDOWN || r.message == WM_SYSKEYDOWN) && r.wParam == vk;
+    return n;
+  }
+  std::vector<UINT> menuMessages() const {
+    std::vector<UINT> out;
+    for (const auto& r : received())
+      if (r.message == WM_ENTERMENULOOP || r.message == WM_INITMENU || r.message == WM_INITMENUPOPUP ||
+          r.message == WM_EXITMENULOOP || r.message == WM_COMMAND)
+        out.push_back(r.message);
+    return out;
+  }
+  // How many pixels of `colour` the screen has in the rectangle.
+  static int pixelsOf(uint32_t colour, int left, int top, int right, int bottom) {
+    int n = 0;
+    for (int y = top; y < bottom; ++y)
+      for (int x = left; x < right; ++x) n += testing::screenPixel(x, y) == colour;
+    return n;
+  }
+};
+
+TEST_F(WindowMenuTest, AltAndArrowsFromAKeyScriptPickThroughTheMenusAndAreShown) {
+  start("2 press ALT\n2 press RIGHT\n2 press DOWN\n"
+        "3 press DOWN\n3 press DOWN\n3 press RETURN\n");
+  // Before: the bar is painted into the screen above the client area, nothing lit.
+  const RECT h = host();
+  frame();
+  const MenuRect devicesItem = barItem(1);
+  EXPECT_GT(pixelsOf(menu_colours::kFace, h.left, h.top, h.right, h.top + kBarHeight), 10 * (h.right - h.left));
+  EXPECT_GT(pixelsOf(menu_colours::kText, h.left + devicesItem.x, h.top, h.left + devicesItem.x + devicesItem.width,
+                     h.top + kBarHeight),
+            20);
+  // Alt, Right, Down: Devices is open on its first item, lit on the screen.
+  frame();
+  const int firstItemTop = h.top + kBarHeight + kPopupBorder;
+  EXPECT_GT(pixelsOf(menu_colours::kHighlight, h.left + devicesItem.x, firstItemTop, h.left + devicesItem.x + 80,
+                     firstItemTop + kItemHeight),
+            200);
+  EXPECT_EQ(menuMessages(), (std::vector<UINT>{WM_ENTERMENULOOP, WM_INITMENU, WM_INITMENUPOPUP}));
+  // Down onto the greyed item, Down again, Return: Direct3D HAL.
+  frame();
+  EXPECT_EQ(menuMessages(), (std::vector<UINT>{WM_ENTERMENULOOP, WM_INITMENU, WM_INITMENUPOPUP, WM_EXITMENULOOP,
+                                               WM_COMMAND}));
+  EXPECT_EQ(LOWORD(lastOf(WM_COMMAND)->wParam), 29822);
+  // The keys the menu used never reached the window; their releases did.
+  for (UINT vk : {VK_RIGHT, VK_DOWN, VK_RETURN}) EXPECT_EQ(downsOf(vk), 0) << vk;
+  EXPECT_GE(countOf(WM_KEYUP), 3);
+  // Closed, the popup is gone from the screen once the window paints its client area.
+  testing::pumpMessages();
+  EXPECT_EQ(pixelsOf(menu_colours::kHighlight, h.left, h.top, h.right, h.bottom), 0);
+}
+
+TEST_F(WindowMenuTest, AfterAResizeAltMnemonicOpensAndEscapeOnlyClosesTheMenu) {
+  start("1 resize 500 300\n2 alt D\n3 press ESCAPE\n3 press ESCAPE\n4 press ESCAPE\n");
+  frame();
+  frame();
+  EXPECT_EQ(menuMessages(), (std::vector<UINT>{WM_ENTERMENULOOP, WM_INITMENU, WM_INITMENUPOPUP}));
+  frame();  // Escape closes the popup, Escape leaves the bar
+  EXPECT_EQ(menuMessages().back(), static_cast<UINT>(WM_EXITMENULOOP));
+  EXPECT_EQ(downsOf(VK_ESCAPE), 0);
+  frame();  // the next Escape is the window's again
+  EXPECT_EQ(downsOf(VK_ESCAPE), 1);
+  EXPECT_EQ(countOf(WM_COMMAND), 0);
+}
+
+TEST_F(WindowMenuTest, TheMouseOnTheBarOpensAPopupAndAClickPicks) {
+  start("");
+  const RECT h = host();
+  InputSink& user = inputSink();
+  const MenuRect devicesItem = barItem(1);
+  user.mouseMove(h.left + devicesItem.x + 3, h.top + 5);
+  user.mouseButton(VK_LBUTTON, true);
+  user.mouseButton(VK_LBUTTON, false);
+  ASSERT_TRUE(menusActive());
+  // Third item: Direct3D HAL.
+  const int y = h.top + kBarHeight + kPopupBorder + 2 * kItemHeight + 4;
+  user.mouseMove(h.left + devicesItem.x + 20, y);
+  user.mouseButton(VK_LBUTTON, true);
+  user.mouseButton(VK_LBUTTON, false);
+  testing::pumpMessages();
+  EXPECT_FALSE(menusActive());
+  ASSERT_NE(lastOf(WM_COMMAND), nullptr);
+  EXPECT_EQ(LOWORD(lastOf(WM_COMMAND)->wParam), 29822);
+  // None of it was the client area's.
+  EXPECT_EQ(countOf(WM_LBUTTONDOWN) + countOf(WM_LBUTTONUP), 0);
+  // A click in the client area is the window's, and opens nothing.
+  user.mouseMove(h.left + 100, h.top + 200);
+  user.mouseButton(VK_LBUTTON, true);
+  user.mouseButton(VK_LBUTTON, false);
+  testing::pumpMessages();
+  EXPECT_FALSE(menusActive());
+  EXPECT_EQ(countOf(WM_LBUTTONDOWN), 1);
+}
+
+TEST_F(WindowMenuTest, AScriptedMenuPickOpensEachPopupOnTheWay) {
+  start("1 menu 29822\n1 menu 29821\n");  // the second is greyed: skipped
+  frame();
+  EXPECT_EQ(menuMessages(), (std::vector<UINT>{WM_ENTERMENULOOP, WM_INITMENU, WM_INITMENUPOPUP, WM_EXITMENULOOP,
+                                               WM_COMMAND}));
+  EXPECT_EQ(LOWORD(lastOf(WM_COMMAND)->wParam), 29822);
+}
+
 }  // namespace
-}  // namespace platform::sdl
+}  // namespace platform::win32

@@ -108,7 +108,7 @@ TEST_F(MenuTest, PickingAnItemSendsTheMenuLoopAndPostsTheCommand) {
   size_t start = received().size();
   ASSERT_TRUE(pt::pickMenuItem(window, 49809));
   std::vector<UINT> sent = messagesSince(start);
-  std::vector<UINT> loop{WM_ENTERMENULOOP, WM_INITMENU, WM_EXITMENULOOP};
+  std::vector<UINT> loop{WM_ENTERMENULOOP, WM_INITMENU, WM_INITMENUPOPUP, WM_EXITMENULOOP};
   EXPECT_EQ(sent, loop);
   pt::pumpMessages();
   const Received* command = lastOf(WM_COMMAND);

@@ -28,8 +28,6 @@ class WindowMenuHost final : public MenuHost {
   }
   void exitMenuLoop() override {
     if (findWindow(window)) sendMessage(window, WM_EXITMENULOOP, FALSE, 0);
-    // The popups covered part of the client area, which the window paints again.
-    if (findWindow(window)) invalidateWindow(window, nullptr, false);
     updateCursor();
   }
   void command(UINT id) override {
@@ -48,6 +46,7 @@ struct MenuBarState {
   MenuCanvas canvas;
   bool canvasDirty = true;
   bool altAlone = false;  // Alt went down and nothing else since
+  std::vector<MenuRect> shownPopups;  // as last painted
 };
 
 MenuBarState& bar() {
@@ -125,6 +124,7 @@ void menuWindowDestroyed(HWND window) {
   if (window != b.host.window) return;
   b.tracker.setMenu(nullptr);
   b.host.window = nullptr;
+  b.shownPopups.clear();
   b.canvasDirty = true;
 }
 
@@ -142,6 +142,7 @@ void resetMenuBar() {
   b.hostRect = RECT{};
   b.barHeight = 0;
   b.altAlone = false;
+  b.shownPopups.clear();
   b.canvasDirty = true;
 }
 
@@ -221,10 +222,32 @@ bool menuLayerChanged() {
   return b.host.window && (b.canvasDirty || b.generationSeen != b.generation);
 }
 
+namespace {
+
+// A popup that closed (or moved) uncovered part of the client area: the window
+// paints it again, as when a window over it goes away.
+void exposeClosedPopups(MenuBarState& b) {
+  std::vector<MenuRect> now;
+  for (const OpenPopup& popup : b.tracker.popups()) now.push_back(popup.layout.frame);
+  for (const MenuRect& old : b.shownPopups) {
+    auto same = [&](const MenuRect& r) {
+      return r.x == old.x && r.y == old.y && r.width == old.width && r.height == old.height;
+    };
+    if (std::none_of(now.begin(), now.end(), same)) {
+      invalidateWindow(b.host.window, nullptr, true);
+      break;
+    }
+  }
+  b.shownPopups = std::move(now);
+}
+
+}  // namespace
+
 void paintMenuLayer() {
   MenuBarState& b = bar();
   Window* w = findWindow(b.host.window);
   if (!w || !w->visible || w->minimized) return;
+  exposeClosedPopups(b);
   if (b.generationSeen != b.generation) {
     // Check marks, greying, or a bar destroyed under us.
     b.generationSeen = b.generation;

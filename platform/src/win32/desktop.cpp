@@ -114,7 +114,8 @@ void setExclusiveWindow(HWND window) {
   State& s = state();
   if (window && !findWindow(window)) window = nullptr;
   if (s.exclusiveWindow == window) return;
-  cancelMenus();
+  // An open menu stays open: a program may leave exclusive mode while its menu is in
+  // use (so that the menu can be seen) and take it again afterwards.
   s.exclusiveWindow = window;
   backend().setExclusiveWindow(window);
 }

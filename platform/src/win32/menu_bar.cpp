@@ -3,6 +3,7 @@
 // happens with the messages Windows sends, and its bar and popups painted into the
 // screen memory before every presentation, like the rest of the window.
 #include <algorithm>
+#include <cstring>
 
 #include "win32/menu_painter.h"
 #include "win32/menu_tracker.h"
@@ -99,10 +100,32 @@ void layPixel(int x, int y, uint32_t argb) {
 }
 
 void layRect(const MenuCanvas& canvas, const RECT& origin, int x, int y, int width, int height) {
-  const int right = std::min(x + width, canvas.width), bottom = std::min(y + height, canvas.height);
-  for (int row = std::max(y, 0); row < bottom; ++row)
-    for (int col = std::max(x, 0); col < right; ++col)
-      layPixel(origin.left + col, origin.top + row, canvas.at(col, row));
+  desktop::ScreenMemory& screen = state().screen;
+  // Clipped to the canvas and to the screen.
+  const int left = std::max({x, 0, static_cast<int>(-origin.left)});
+  const int top = std::max({y, 0, static_cast<int>(-origin.top)});
+  const int right = std::min({x + width, canvas.width, static_cast<int>(screen.width) - static_cast<int>(origin.left)});
+  const int bottom =
+      std::min({y + height, canvas.height, static_cast<int>(screen.height) - static_cast<int>(origin.top)});
+  if (left >= right || top >= bottom) return;
+  for (int row = top; row < bottom; ++row) {
+    const uint32_t* from = canvas.pixels.data() + static_cast<size_t>(row) * static_cast<size_t>(canvas.width);
+    if (screen.bitsPerPixel != 32) {
+      for (int col = left; col < right; ++col) layPixel(origin.left + col, origin.top + row, from[col]);
+      continue;
+    }
+    // The bar is laid again every frame: opaque pixels of a 32-bit screen go straight in.
+    uint8_t* to = screen.bytes.data() + static_cast<size_t>(origin.top + row) * screen.pitch;
+    for (int col = left; col < right; ++col) {
+      const uint32_t argb = from[col];
+      if ((argb >> 24) == 0xFF) {
+        const uint32_t xrgb = argb & 0xFFFFFF;
+        std::memcpy(to + static_cast<size_t>(origin.left + col) * 4, &xrgb, 4);
+      } else
+        layPixel(origin.left + col, origin.top + row, argb);
+    }
+  }
+  state().screenDirty = true;
 }
 
 }  // namespace

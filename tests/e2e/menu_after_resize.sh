@@ -27,7 +27,11 @@ if ! e2e_until 10 bash -c "[ \$(grep -c 'Initialising D3D' '$E2E_LOG') -gt $befo
 fi
 sleep 1
 read -r x y w h < <(e2e_geometry "$window")
+# openbox keeps the keyboard on its own window after a drag on the frame; the user
+# gives it back to the program as anyone would.
 timeout -k 2 10 xdotool mousemove --sync $((x + w / 2)) $((y + h / 2))
+timeout -k 2 10 xdotool windowactivate --sync "$window" 2>/dev/null || true
+sleep 0.5
 
 e2e_key alt+f
 sleep 0.5

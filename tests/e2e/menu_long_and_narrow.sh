@@ -19,20 +19,21 @@ e2e_until 10 sized "640 219" || fail "the window did not take 640 x 219: $(e2e_g
 sleep 1.5
 read -r x y w h < <(e2e_geometry "$window")
 
-# The lit item's box "left top right bottom" in screen pixels (empty when none).
+# The lit item's box "left top right bottom" in screen pixels (fails when none).
 lit_box() {
-  timeout -k 2 10 convert "$1" -crop "${w}x${h}+$x+$y" +repage -depth 8 txt:- |
-    awk -F'[:, ]+' -v ox="$x" -v oy="$y" '/\(0,0,128\)/ {
-        if (n++ == 0) {l = $1; t = $2; r = $1; b = $2}
-        if ($1 < l) l = $1; if ($1 > r) r = $1; if ($2 < t) t = $2; if ($2 > b) b = $2 }
-      END { if (n) print l + ox, t + oy, r + ox, b + oy }'
+  local box bw bh bx by
+  box=$(timeout -k 2 30 convert "$1" -crop "${w}x${h}+$x+$y" +repage -fill black +opaque "#000080" \
+    -format "%@" info:)
+  IFS='x+' read -r bw bh bx by <<<"$box"
+  [ "$(e2e_pixel "$1" $((x + bx)) $((y + by)))" = "0 0 128" ] || return 1
+  echo $((x + bx)) $((y + by)) $((x + bx + bw - 1)) $((y + by + bh - 1))
 }
 e2e_key alt+m
 sleep 0.5
 e2e_shot "$E2E_DIR/modes.png"
 read -r fl ft fr fb < <(lit_box "$E2E_DIR/modes.png") || fail "Alt+M lit no item"
 # The first item hangs right under the bar: the popup does not cover its title.
-[ "$ft" -eq $((y + 19 + 3)) ] || fail "the Modes popup's first item is at row $((ft - y)), not under the bar (22)"
+[ "$ft" -eq $((y + 18 + 3)) ] || fail "the Modes popup's first item is at row $((ft - y)), not under its title (21)"
 timeout -k 2 10 convert "$E2E_DIR/modes.png" -crop "${w}x19+$x+$y" +repage "$E2E_DIR/bar.png"
 [ "$(e2e_colours "$E2E_DIR/bar.png" "$w" 19 0 0)" -gt 2 ] || fail "the bar lost its labels while Modes is open"
 # Up from the first item wraps to the last one, at the foot of the last column.

@@ -380,8 +380,7 @@ struct WindowMenuTest : win32test::Win32Test {
   // Key downs (not releases) of `vk` that reached the window.
   int downsOf(UINT vk) const {
     int n = 0;
-    for (const auto& r : received())
-      n += (r.message == WM_KEYDOWN || r.message == WM_SYSKEYDOWN) && r.wParam == vk;
+    for (const auto& r : received()) n += (r.message == WM_KEYDOWN || r.message == WM_SYSKEYDOWN) && r.wParam == vk;
     return n;
   }
   std::vector<UINT> menuMessages() const {
@@ -402,8 +401,9 @@ struct WindowMenuTest : win32test::Win32Test {
 };
 
 TEST_F(WindowMenuTest, AltAndArrowsFromAKeyScriptPickThroughTheMenusAndAreShown) {
-  start("2 press ALT\n2 press RIGHT\n2 press DOWN\n"
-        "3 press DOWN\n3 press DOWN\n3 press RETURN\n");
+  start(
+      "2 press ALT\n2 press RIGHT\n2 press DOWN\n"
+      "3 press DOWN\n3 press DOWN\n3 press RETURN\n");
   // Before: the bar is painted into the screen above the client area, nothing lit.
   const RECT h = host();
   frame();
@@ -421,8 +421,8 @@ TEST_F(WindowMenuTest, AltAndArrowsFromAKeyScriptPickThroughTheMenusAndAreShown)
   EXPECT_EQ(menuMessages(), (std::vector<UINT>{WM_ENTERMENULOOP, WM_INITMENU, WM_INITMENUPOPUP}));
   // Down onto the greyed item, Down again, Return: Direct3D HAL.
   frame();
-  EXPECT_EQ(menuMessages(), (std::vector<UINT>{WM_ENTERMENULOOP, WM_INITMENU, WM_INITMENUPOPUP, WM_EXITMENULOOP,
-                                               WM_COMMAND}));
+  EXPECT_EQ(menuMessages(),
+            (std::vector<UINT>{WM_ENTERMENULOOP, WM_INITMENU, WM_INITMENUPOPUP, WM_EXITMENULOOP, WM_COMMAND}));
   EXPECT_EQ(LOWORD(lastOf(WM_COMMAND)->wParam), 29822);
   // The keys the menu used never reached the window; their releases did.
   for (UINT vk : {VK_RIGHT, VK_DOWN, VK_RETURN}) EXPECT_EQ(downsOf(vk), 0) << vk;
@@ -477,8 +477,8 @@ TEST_F(WindowMenuTest, TheMouseOnTheBarOpensAPopupAndAClickPicks) {
 TEST_F(WindowMenuTest, AScriptedMenuPickOpensEachPopupOnTheWay) {
   start("1 menu 29822\n1 menu 29821\n");  // the second is greyed: skipped
   frame();
-  EXPECT_EQ(menuMessages(), (std::vector<UINT>{WM_ENTERMENULOOP, WM_INITMENU, WM_INITMENUPOPUP, WM_EXITMENULOOP,
-                                               WM_COMMAND}));
+  EXPECT_EQ(menuMessages(),
+            (std::vector<UINT>{WM_ENTERMENULOOP, WM_INITMENU, WM_INITMENUPOPUP, WM_EXITMENULOOP, WM_COMMAND}));
   EXPECT_EQ(LOWORD(lastOf(WM_COMMAND)->wParam), 29822);
 }
 

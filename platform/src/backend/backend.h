@@ -77,8 +77,8 @@ struct WindowView {
   bool visible = false;
   bool minimized = false;
   bool resizable = false;  // the user may drag its frame
-  RECT windowRect{};  // screen coordinates, frame included
-  RECT clientRect{};  // screen coordinates
+  RECT windowRect{};       // screen coordinates, frame included
+  RECT clientRect{};       // screen coordinates
   // What the host window shows, in screen coordinates: the menu bar (when there is
   // one) and the client area under it. The window manager paints the bar.
   RECT hostRect{};

@@ -46,7 +46,7 @@ struct MenuBarState {
   uint64_t generation = 0;  // counts changes to any menu
   MenuCanvas canvas;
   bool canvasDirty = true;
-  bool altAlone = false;  // Alt went down and nothing else since
+  bool altAlone = false;              // Alt went down and nothing else since
   std::vector<MenuRect> shownPopups;  // as last painted
 };
 

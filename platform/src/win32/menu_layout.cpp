@@ -68,8 +68,8 @@ Columns splitColumns(const std::vector<MenuEntry>& entries, int room) {
 
 }  // namespace
 
-PopupLayout layoutPopup(const std::vector<MenuEntry>& entries, const MenuRect& anchor, bool besideParent,
-                        int areaWidth, int areaHeight) {
+PopupLayout layoutPopup(const std::vector<MenuEntry>& entries, const MenuRect& anchor, bool besideParent, int areaWidth,
+                        int areaHeight) {
   PopupLayout p;
   int accelWidth = 0;
   for (const MenuEntry& e : entries) {
@@ -98,8 +98,8 @@ PopupLayout layoutPopup(const std::vector<MenuEntry>& entries, const MenuRect& a
     int column = columns.columnOf[i];
     int& y = columnY[static_cast<size_t>(column)];
     int h = entryHeight(entries[i]);
-    p.items.push_back(MenuRect{p.frame.x + kPopupBorder + column * p.columnWidth, p.frame.y + kPopupBorder + y,
-                               p.columnWidth, h});
+    p.items.push_back(
+        MenuRect{p.frame.x + kPopupBorder + column * p.columnWidth, p.frame.y + kPopupBorder + y, p.columnWidth, h});
     y += h;
   }
   return p;

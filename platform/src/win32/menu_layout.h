@@ -21,8 +21,8 @@ struct MenuRect {
 };
 
 namespace menu_metrics {
-constexpr int kBarHeight = 19;       // as the window manager lays the frame out
-constexpr int kBarItemPadding = 6;   // each side of a bar label
+constexpr int kBarHeight = 19;      // as the window manager lays the frame out
+constexpr int kBarItemPadding = 6;  // each side of a bar label
 constexpr int kBarFirstItemX = 1;
 constexpr int kItemHeight = 16;
 constexpr int kSeparatorHeight = 8;
@@ -48,8 +48,8 @@ BarLayout layoutBar(const std::vector<MenuEntry>& entries, int areaWidth);
 // A popup whose top-left would be (x, y), placed inside areaWidth x areaHeight. With
 // `besideParent` the popup opens right of `anchor` (left when there is no room), else
 // below it.
-PopupLayout layoutPopup(const std::vector<MenuEntry>& entries, const MenuRect& anchor, bool besideParent,
-                        int areaWidth, int areaHeight);
+PopupLayout layoutPopup(const std::vector<MenuEntry>& entries, const MenuRect& anchor, bool besideParent, int areaWidth,
+                        int areaHeight);
 // Index of the rectangle under (x, y), -1 for none.
 int hitTest(const std::vector<MenuRect>& rects, int x, int y);
 

@@ -66,8 +66,8 @@ void MenuTracker::openBarPopup(int index, bool selectFirst) {
   OpenPopup popup;
   popup.menu = item.submenu;
   popup.entries = readMenu(item.submenu);
-  popup.layout = layoutPopup(popup.entries, barLayout_.items[static_cast<size_t>(index)], false, areaWidth_,
-                             areaHeight_);
+  popup.layout =
+      layoutPopup(popup.entries, barLayout_.items[static_cast<size_t>(index)], false, areaWidth_, areaHeight_);
   popups_.push_back(std::move(popup));
   if (selectFirst) moveSelection(popups_.back(), 1);
 }
@@ -81,8 +81,8 @@ void MenuTracker::openChild(bool selectFirst) {
   OpenPopup child;
   child.menu = item.submenu;
   child.entries = readMenu(item.submenu);
-  child.layout = layoutPopup(child.entries, parent.layout.items[static_cast<size_t>(parent.selected)], true,
-                             areaWidth_, areaHeight_);
+  child.layout = layoutPopup(child.entries, parent.layout.items[static_cast<size_t>(parent.selected)], true, areaWidth_,
+                             areaHeight_);
   popups_.push_back(std::move(child));
   if (selectFirst) moveSelection(popups_.back(), 1);
 }

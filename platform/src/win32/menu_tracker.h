@@ -45,13 +45,13 @@ class MenuTracker {
   bool active() const { return mode_ != Mode::Closed; }
   bool popupOpen() const { return !popups_.empty(); }
 
-  void altTapped();          // Alt alone or F10: opens the bar, or closes it
-  bool altMnemonic(UINT vk); // Alt + letter: opens that bar item's popup
-  bool keyDown(UINT vk);     // while active: true when the menu used the key
+  void altTapped();           // Alt alone or F10: opens the bar, or closes it
+  bool altMnemonic(UINT vk);  // Alt + letter: opens that bar item's popup
+  bool keyDown(UINT vk);      // while active: true when the menu used the key
   bool mouseMove(int x, int y);
   bool mouseDown(int x, int y);
   bool mouseUp(int x, int y);
-  void cancel();             // closes without a command (the window lost the focus)
+  void cancel();  // closes without a command (the window lost the focus)
   // Opens the bar and each popup on the way to the item with this command number and
   // picks it, as a user would; false, with nothing sent, when there is no such item
   // or it is greyed.

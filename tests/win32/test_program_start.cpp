@@ -5,7 +5,8 @@
 #include <fstream>
 #include <unistd.h>
 
-#include "entry/program_start.h"
+#include "core/trace.h"
+#include "win32/program_start.h"
 #include "win32_fixture.h"
 
 namespace {
@@ -15,12 +16,13 @@ namespace pt = platform::testing;
 class ProgramStart : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const char* name : {"VANTREL_MACHINE", "VANTREL_KEYS", "VANTREL_BACKEND"}) unsetenv(name);
+    for (const char* name : {"VANTREL_MACHINE", "VANTREL_KEYS", "VANTREL_BACKEND", "VANTREL_TRACE"}) unsetenv(name);
     pt::setDebugEcho(false);
   }
   void TearDown() override {
-    for (const char* name : {"VANTREL_MACHINE", "VANTREL_KEYS", "VANTREL_BACKEND"}) unsetenv(name);
+    for (const char* name : {"VANTREL_MACHINE", "VANTREL_KEYS", "VANTREL_BACKEND", "VANTREL_TRACE"}) unsetenv(name);
     pt::reset();
+    platform::trace::set(0);
   }
   std::string scriptFile(const std::string& text) {
     path = std::filesystem::temp_directory_path() / ("vantrel_keys_" + std::to_string(::getpid()) + ".txt");
@@ -44,10 +46,13 @@ TEST_F(ProgramStart, BadSettingsAreRefusedWithAClearMessage) {
   struct Case {
     const char* variable;
     std::string value;
-    const char* fragment;
+    std::string fragment;
   } cases[] = {
       {"VANTREL_MACHINE", "no-such-machine", "VANTREL_MACHINE: unknown machine preset \"no-such-machine\""},
       {"VANTREL_BACKEND", "opengl", "VANTREL_BACKEND=\"opengl\" is not a backend"},
+      {"VANTREL_TRACE", "d3d,opengl", "VANTREL_TRACE=\"d3d,opengl\" is not a list of ddraw, d3d, win32, backend"},
+      {"VANTREL_TRACE", "d3d,", "VANTREL_TRACE=\"d3d,\" is not a list"},
+      {"VANTREL_TRACE", std::string(80, 'x'), "VANTREL_TRACE=\"" + std::string(64, 'x') + "\"..."},
       {"VANTREL_KEYS", "/nonexistent/keys", "VANTREL_KEYS: /nonexistent/keys: cannot open"},
       {"VANTREL_KEYS", scriptFile("1 press F5\n2 press FOO\n"), "line 2: unknown key \"FOO\""},
   };
@@ -59,6 +64,35 @@ TEST_F(ProgramStart, BadSettingsAreRefusedWithAClearMessage) {
     EXPECT_NE(error.find(c.fragment), std::string::npos) << error;
   }
   std::filesystem::remove(path);
+}
+
+TEST_F(ProgramStart, TraceNamesAnySubsetOfTheLayers) {
+  namespace trace = platform::trace;
+  struct Case {
+    const char* value;
+    unsigned areas;
+  } cases[] = {
+      {"d3d", trace::Direct3D},
+      {"ddraw,win32", trace::DirectDraw | trace::Win32},
+      {"backend", trace::Backend},
+      {"all", trace::DirectDraw | trace::Direct3D | trace::Win32 | trace::Backend},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    setenv("VANTREL_TRACE", c.value, 1);
+    setenv("VANTREL_BACKEND", "headless", 1);
+    std::string error;
+    ::testing::internal::CaptureStderr();
+    ASSERT_TRUE(platform::entry::startProgram(error)) << error;
+    std::string said = ::testing::internal::GetCapturedStderr();
+    for (trace::Area area : {trace::DirectDraw, trace::Direct3D, trace::Win32, trace::Backend})
+      EXPECT_EQ(trace::on(area), (c.areas & area) != 0) << c.value << " area " << area;
+    // A traced backend says which one it is.
+    EXPECT_EQ(said.find("trace backend: using the headless backend") != std::string::npos,
+              (c.areas & trace::Backend) != 0)
+        << said;
+    platform::entry::endProgram();
+  }
 }
 
 }  // namespace

@@ -1,90 +1,85 @@
-// Choosing the backend for a whole-program run.
+// Choosing the backend for a whole-program run, among those linked in.
+#include "backend/backend.h"
+
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
-#include <cstdio>
-
-#include "backend/backend.h"
-#include "backend/headless/headless_backend.h"
+#include "backend/key_script.h"
+#include "backend/traced_backend.h"
+#include "core/trace.h"
 
 namespace platform {
-
-#ifdef PLATFORM_HAVE_SDL
-// Defined by the sdl backend (backend/sdl/); null with a message when SDL cannot
-// open the display.
-std::unique_ptr<Backend> createSdlBackend(std::string& error);
-#endif
-
 namespace {
 
-bool displayAvailable() {
-  const char* x11 = std::getenv("DISPLAY");
-  const char* wayland = std::getenv("WAYLAND_DISPLAY");
-  return (x11 && *x11) || (wayland && *wayland);
+// A function-local list, so that registrations from other files' static
+// initialisers find it built whatever the order of initialisation.
+std::vector<BackendMaker>& makers() {
+  static std::vector<BackendMaker> list;
+  return list;
 }
 
-#ifdef PLATFORM_HAVE_SDL
-// The display variables that are set, as a user would type them: DISPLAY=":0".
-std::string displayNames() {
+const BackendMaker* findMaker(const std::string& name) {
+  for (const BackendMaker& maker : makers())
+    if (name == maker.name) return &maker;
+  return nullptr;
+}
+
+std::string makerNames() {
   std::string names;
-  for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY"}) {
-    const char* value = std::getenv(variable);
-    if (!value || !*value) continue;
-    if (!names.empty()) names += ", ";
-    names += std::string(variable) + "=\"" + std::string(value).substr(0, 64) + "\"";
+  for (const BackendMaker& maker : makers()) {
+    if (!names.empty()) names += " or ";
+    names += maker.name;
   }
   return names;
 }
 
-// A display that is named but cannot be used stops the program: quietly running
-// without a window would look like a program that never opened one.
-std::string displayFailure(const std::string& why) {
-  return why + " (" + displayNames() + "); to run without a window, set VANTREL_BACKEND=headless";
-}
-#endif
-
-void warnScriptIgnored(const std::vector<ScriptAction>& script) {
-  if (!script.empty()) std::fprintf(stderr, "VANTREL_KEYS: key scripts are replayed by the headless backend only\n");
-}
-
-std::unique_ptr<Backend> sdlBackend(const std::vector<ScriptAction>& script, std::string& error) {
-#ifdef PLATFORM_HAVE_SDL
-  std::string why;
-  auto backend = createSdlBackend(why);
-  if (backend)
-    warnScriptIgnored(script);
-  else
-    error = displayFailure(why);
+std::unique_ptr<Backend> make(const BackendMaker& maker, std::vector<ScriptAction> script, const DesktopInfo& desktop,
+                              std::string& error) {
+  std::unique_ptr<Backend> backend = maker.make(std::move(script), desktop, error);
+  if (backend && trace::on(trace::Backend)) {
+    trace::line(trace::Backend, std::string("using the ") + maker.name + " backend");
+    return tracedBackend(std::move(backend));
+  }
   return backend;
-#else
-  error = "VANTREL_BACKEND=sdl: this build has no SDL2 backend (use VANTREL_BACKEND=headless)";
-  return nullptr;
-#endif
 }
 
 }  // namespace
+
+bool registerBackend(const BackendMaker& maker) {
+  if (maker.name && maker.make && !findMaker(maker.name)) makers().push_back(maker);
+  return true;
+}
 
 std::unique_ptr<Backend> createBackendFromEnvironment(std::vector<ScriptAction> script, const DesktopInfo& desktop,
                                                       std::string& error) {
   const char* value = std::getenv("VANTREL_BACKEND");
   std::string choice = value ? value : "";
-  if (choice == "headless") return createHeadlessBackend(std::move(script), desktop);
-  if (choice == "sdl") {
-    if (!displayAvailable()) {
-      error = "VANTREL_BACKEND=sdl: no display (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+  if (!choice.empty()) {
+    if (const BackendMaker* maker = findMaker(choice)) return make(*maker, std::move(script), desktop, error);
+    if (choice == "sdl") {
+      error = "VANTREL_BACKEND=sdl: this build has no SDL2 backend (use VANTREL_BACKEND=headless)";
       return nullptr;
     }
-    return sdlBackend(script, error);
-  }
-  if (!choice.empty()) {
-    error = "VANTREL_BACKEND=\"" + choice.substr(0, 64) + "\" is not a backend; use headless or sdl";
+    error = "VANTREL_BACKEND=\"" + choice.substr(0, 64) + "\" is not a backend; use " + makerNames();
     return nullptr;
   }
-#ifdef PLATFORM_HAVE_SDL
-  // A display in the environment means a window is wanted.
-  if (displayAvailable()) return sdlBackend(script, error);
-#endif
-  return createHeadlessBackend(std::move(script), desktop);
+  for (const BackendMaker& maker : makers())
+    if (maker.wantedByDefault && maker.wantedByDefault()) return make(maker, std::move(script), desktop, error);
+  if (const BackendMaker* headless = findMaker("headless")) return make(*headless, std::move(script), desktop, error);
+  error = "this build has no backend to run on";
+  return nullptr;
+}
+
+std::unique_ptr<Backend> createHeadlessBackend() {
+  const BackendMaker* headless = findMaker("headless");
+  if (!headless) {
+    // A link without backend_headless: nothing the user can mend at run time.
+    std::fprintf(stderr, "platform: the headless backend is not linked into this program\n");
+    std::abort();
+  }
+  std::string error;
+  return headless->make({}, DesktopInfo{}, error);
 }
 
 }  // namespace platform

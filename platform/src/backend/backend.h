@@ -131,14 +131,31 @@ class Backend {
   virtual void waitVerticalBlank() = 0;
 };
 
-// Picks the backend from VANTREL_BACKEND ("headless", "sdl", or unset: sdl when it
-// is compiled in and a display is there, else headless). Returns null with a message
-// in `error` for a value it does not know or cannot honour.
-// A headless backend replays `script` (an sdl one ignores it, with a warning);
-// `desktop` is the virtual screen a headless backend reports as its own.
+// Each backend folder makes its backend known by registering a maker under its name
+// (a static registration in its own sources). The window manager knows only this
+// list: a program has the backends it was linked with.
 struct ScriptAction;
+struct BackendMaker {
+  const char* name = nullptr;
+  // Chosen when VANTREL_BACKEND is unset and this says so (sdl: a display is named).
+  bool (*wantedByDefault)() = nullptr;
+  // Null with a message in `error` when the backend cannot start here. `script` is
+  // the key script to replay; a backend that cannot replay it says so.
+  std::unique_ptr<Backend> (*make)(std::vector<ScriptAction> script, const DesktopInfo& desktop,
+                                   std::string& error) = nullptr;
+};
+// Registers at static initialisation; returns true so that it can initialise a constant.
+bool registerBackend(const BackendMaker& maker);
+
+// Picks the backend from VANTREL_BACKEND (a registered name, or unset: the first one
+// that wants to be the default, else headless). Returns null with a message in
+// `error` for a value it does not know or cannot honour.
+// `desktop` is the virtual screen a headless backend reports as its own.
 std::unique_ptr<Backend> createBackendFromEnvironment(std::vector<ScriptAction> script, const DesktopInfo& desktop,
                                                       std::string& error);
+// The headless backend without a script: the window manager's backend before a
+// program picks one and after it ends. Every program links it; stops with a message
+// when it is missing from the link.
 std::unique_ptr<Backend> createHeadlessBackend();
 
 }  // namespace platform

@@ -12,6 +12,7 @@
 #include "dxcore/calls.h"
 #include "dxcore/pixel_format.h"
 #include "raster_glue.h"
+#include "raster_switches.h"
 
 namespace d3d {
 namespace {
@@ -36,12 +37,14 @@ bool renderableFormat(raster::Format f) {
 }
 
 std::string stateArgs(DWORD state, DWORD value) {
+  if (!dxcore::formatting()) return {};
   char text[48];
   std::snprintf(text, sizeof text, "%u=0x%X", static_cast<unsigned>(state), static_cast<unsigned>(value));
   return text;
 }
 
 std::string stageArgs(DWORD stage, DWORD state, DWORD value) {
+  if (!dxcore::formatting()) return {};
   char text[64];
   std::snprintf(text, sizeof text, "stage %u %u=0x%X", static_cast<unsigned>(stage), static_cast<unsigned>(state),
                 static_cast<unsigned>(value));
@@ -64,7 +67,9 @@ raster::Mode rasterModeFor(const platform::DeviceSpec& device) {
 // ---------------------------------------------------------------------------
 
 Device::Device(Direct3D* direct3D, const platform::DeviceSpec& spec)
-    : direct3D_(dxcore::ComPtr<IDirect3D7>::retain(direct3D)), spec_(spec), raster_(rasterModeFor(spec)) {
+    : direct3D_(dxcore::ComPtr<IDirect3D7>::retain(direct3D)),
+      spec_(spec),
+      raster_(rasterChoiceFor(rasterModeFor(spec)).mode, rasterChoiceFor(rasterModeFor(spec)).workers) {
   for (D3DMATRIX& m : transforms_) m = identity();
   dxcore::addRenderingClient(this);
 }
@@ -376,31 +381,35 @@ HRESULT Device::GetDirect3D(LPDIRECT3D7* direct3D) {
 
 // Not part of this layer: the program transforms and lights its own vertices,
 // and keeps no state blocks, clip planes or lights on the device.
-HRESULT Device::SetMaterial(LPD3DMATERIAL7) { return DDERR_UNSUPPORTED; }
-HRESULT Device::GetMaterial(LPD3DMATERIAL7) { return DDERR_UNSUPPORTED; }
-HRESULT Device::SetLight(DWORD, LPD3DLIGHT7) { return DDERR_UNSUPPORTED; }
-HRESULT Device::GetLight(DWORD, LPD3DLIGHT7) { return DDERR_UNSUPPORTED; }
-HRESULT Device::BeginStateBlock() { return DDERR_UNSUPPORTED; }
-HRESULT Device::EndStateBlock(LPDWORD) { return DDERR_UNSUPPORTED; }
+HRESULT Device::SetMaterial(LPD3DMATERIAL7) { return dxcore::unsupported("IDirect3DDevice7::SetMaterial"); }
+HRESULT Device::GetMaterial(LPD3DMATERIAL7) { return dxcore::unsupported("IDirect3DDevice7::GetMaterial"); }
+HRESULT Device::SetLight(DWORD, LPD3DLIGHT7) { return dxcore::unsupported("IDirect3DDevice7::SetLight"); }
+HRESULT Device::GetLight(DWORD, LPD3DLIGHT7) { return dxcore::unsupported("IDirect3DDevice7::GetLight"); }
+HRESULT Device::BeginStateBlock() { return dxcore::unsupported("IDirect3DDevice7::BeginStateBlock"); }
+HRESULT Device::EndStateBlock(LPDWORD) { return dxcore::unsupported("IDirect3DDevice7::EndStateBlock"); }
 HRESULT Device::PreLoad(LPDIRECTDRAWSURFACE7) { return D3D_OK; }
-HRESULT Device::SetClipStatus(LPD3DCLIPSTATUS) { return DDERR_UNSUPPORTED; }
-HRESULT Device::GetClipStatus(LPD3DCLIPSTATUS) { return DDERR_UNSUPPORTED; }
+HRESULT Device::SetClipStatus(LPD3DCLIPSTATUS) { return dxcore::unsupported("IDirect3DDevice7::SetClipStatus"); }
+HRESULT Device::GetClipStatus(LPD3DCLIPSTATUS) { return dxcore::unsupported("IDirect3DDevice7::GetClipStatus"); }
 HRESULT Device::DrawPrimitiveStrided(D3DPRIMITIVETYPE, DWORD, LPD3DDRAWPRIMITIVESTRIDEDDATA, DWORD, DWORD) {
-  return DDERR_UNSUPPORTED;
+  return dxcore::unsupported("IDirect3DDevice7::DrawPrimitiveStrided");
 }
 HRESULT Device::DrawIndexedPrimitiveStrided(D3DPRIMITIVETYPE, DWORD, LPD3DDRAWPRIMITIVESTRIDEDDATA, DWORD, LPWORD,
                                             DWORD, DWORD) {
-  return DDERR_UNSUPPORTED;
+  return dxcore::unsupported("IDirect3DDevice7::DrawIndexedPrimitiveStrided");
 }
-HRESULT Device::ComputeSphereVisibility(LPD3DVECTOR, LPD3DVALUE, DWORD, DWORD, LPDWORD) { return DDERR_UNSUPPORTED; }
-HRESULT Device::ApplyStateBlock(DWORD) { return DDERR_UNSUPPORTED; }
-HRESULT Device::CaptureStateBlock(DWORD) { return DDERR_UNSUPPORTED; }
-HRESULT Device::DeleteStateBlock(DWORD) { return DDERR_UNSUPPORTED; }
-HRESULT Device::CreateStateBlock(D3DSTATEBLOCKTYPE, LPDWORD) { return DDERR_UNSUPPORTED; }
-HRESULT Device::LightEnable(DWORD, BOOL) { return DDERR_UNSUPPORTED; }
-HRESULT Device::GetLightEnable(DWORD, BOOL*) { return DDERR_UNSUPPORTED; }
-HRESULT Device::SetClipPlane(DWORD, D3DVALUE*) { return DDERR_UNSUPPORTED; }
-HRESULT Device::GetClipPlane(DWORD, D3DVALUE*) { return DDERR_UNSUPPORTED; }
-HRESULT Device::GetInfo(DWORD, LPVOID, DWORD) { return DDERR_UNSUPPORTED; }
+HRESULT Device::ComputeSphereVisibility(LPD3DVECTOR, LPD3DVALUE, DWORD, DWORD, LPDWORD) {
+  return dxcore::unsupported("IDirect3DDevice7::ComputeSphereVisibility");
+}
+HRESULT Device::ApplyStateBlock(DWORD) { return dxcore::unsupported("IDirect3DDevice7::ApplyStateBlock"); }
+HRESULT Device::CaptureStateBlock(DWORD) { return dxcore::unsupported("IDirect3DDevice7::CaptureStateBlock"); }
+HRESULT Device::DeleteStateBlock(DWORD) { return dxcore::unsupported("IDirect3DDevice7::DeleteStateBlock"); }
+HRESULT Device::CreateStateBlock(D3DSTATEBLOCKTYPE, LPDWORD) {
+  return dxcore::unsupported("IDirect3DDevice7::CreateStateBlock");
+}
+HRESULT Device::LightEnable(DWORD, BOOL) { return dxcore::unsupported("IDirect3DDevice7::LightEnable"); }
+HRESULT Device::GetLightEnable(DWORD, BOOL*) { return dxcore::unsupported("IDirect3DDevice7::GetLightEnable"); }
+HRESULT Device::SetClipPlane(DWORD, D3DVALUE*) { return dxcore::unsupported("IDirect3DDevice7::SetClipPlane"); }
+HRESULT Device::GetClipPlane(DWORD, D3DVALUE*) { return dxcore::unsupported("IDirect3DDevice7::GetClipPlane"); }
+HRESULT Device::GetInfo(DWORD, LPVOID, DWORD) { return dxcore::unsupported("IDirect3DDevice7::GetInfo"); }
 
 }  // namespace d3d

@@ -29,6 +29,7 @@ class Device final : public dxcore::ComObject<Device, IDirect3DDevice7>, public 
   const StateBlock& states() const { return state_; }
   raster::Mode rasterMode() const { return raster_.mode(); }
   void finishRendering() override;
+  bool renderingQueued() const override { return raster_.queued(); }
 
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override;
   HRESULT STDMETHODCALLTYPE GetCaps(LPD3DDEVICEDESC7 desc) override;

@@ -35,6 +35,7 @@ const char* primitiveName(D3DPRIMITIVETYPE type) {
 }
 
 std::string drawArgs(D3DPRIMITIVETYPE type, DWORD vertices, DWORD indices) {
+  if (!dxcore::formatting()) return {};
   char text[80];
   std::snprintf(text, sizeof text, "%s vertices=%u indices=%u", primitiveName(type), static_cast<unsigned>(vertices),
                 static_cast<unsigned>(indices));

@@ -24,6 +24,10 @@ std::vector<char> writableCopy(const std::string& text) {
 
 IDirect3D7* createDirect3D(ddraw::DirectDraw* directDraw) { return new (std::nothrow) Direct3D(directDraw); }
 
+namespace {
+[[maybe_unused]] const bool registered = ddraw::registerDirect3D(createDirect3D);
+}  // namespace
+
 Direct3D::Direct3D(ddraw::DirectDraw* directDraw)
     : directDraw_(dxcore::ComPtr<IDirectDraw7>::retain(directDraw)) {}
 

@@ -109,12 +109,14 @@ HRESULT VertexBuffer::GetVertexBufferDesc(LPD3DVERTEXBUFFERDESC desc) {
 // Transforming vertices on the processor's behalf is not part of this layer: the
 // program projects its own vertices.
 HRESULT VertexBuffer::ProcessVertices(DWORD, DWORD, DWORD, LPDIRECT3DVERTEXBUFFER7, DWORD, LPDIRECT3DDEVICE7, DWORD) {
-  return DDERR_UNSUPPORTED;
+  return dxcore::unsupported("IDirect3DVertexBuffer7::ProcessVertices");
 }
-HRESULT VertexBuffer::Optimize(LPDIRECT3DDEVICE7, DWORD) { return DDERR_UNSUPPORTED; }
+HRESULT VertexBuffer::Optimize(LPDIRECT3DDEVICE7, DWORD) {
+  return dxcore::unsupported("IDirect3DVertexBuffer7::Optimize");
+}
 HRESULT VertexBuffer::ProcessVerticesStrided(DWORD, DWORD, DWORD, LPD3DDRAWPRIMITIVESTRIDEDDATA, DWORD,
                                              LPDIRECT3DDEVICE7, DWORD) {
-  return DDERR_UNSUPPORTED;
+  return dxcore::unsupported("IDirect3DVertexBuffer7::ProcessVerticesStrided");
 }
 
 }  // namespace d3d

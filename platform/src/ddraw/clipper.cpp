@@ -25,7 +25,9 @@ HRESULT Clipper::QueryInterface(REFIID riid, void** object) {
   return S_OK;
 }
 
-HRESULT Clipper::GetClipList(LPRECT, LPRGNDATA, LPDWORD) { return DDERR_UNSUPPORTED; }
+HRESULT Clipper::GetClipList(LPRECT, LPRGNDATA, LPDWORD) {
+  return dxcore::unsupported("IDirectDrawClipper::GetClipList");
+}
 
 HRESULT Clipper::GetHWnd(HWND* window) {
   if (window == nullptr) return DDERR_INVALIDPARAMS;
@@ -41,7 +43,7 @@ HRESULT Clipper::IsClipListChanged(BOOL* changed) {
   return DD_OK;
 }
 
-HRESULT Clipper::SetClipList(LPRGNDATA, DWORD) { return DDERR_UNSUPPORTED; }
+HRESULT Clipper::SetClipList(LPRGNDATA, DWORD) { return dxcore::unsupported("IDirectDrawClipper::SetClipList"); }
 
 HRESULT Clipper::SetHWnd(DWORD flags, HWND window) {
   char args[48];

@@ -9,7 +9,6 @@
 
 #include "clipper.h"
 #include "core/desktop.h"
-#include "d3d/direct3d.h"
 #include "dxcore/calls.h"
 #include "dxcore/flag_text.h"
 #include "platform/win32.h"
@@ -17,6 +16,8 @@
 
 namespace ddraw {
 namespace {
+
+Direct3DMaker direct3DMaker = nullptr;
 
 void onActivation(bool active) {
   DirectDraw* owner = exclusiveOwner();
@@ -42,6 +43,11 @@ DirectDraw::~DirectDraw() {
 
 DirectDraw* DirectDraw::from(IDirectDraw7* directDraw) { return dynamic_cast<DirectDraw*>(directDraw); }
 
+bool registerDirect3D(Direct3DMaker maker) {
+  direct3DMaker = maker;
+  return true;
+}
+
 HRESULT DirectDraw::QueryInterface(REFIID riid, void** object) {
   if (object == nullptr) return E_POINTER;
   *object = nullptr;
@@ -52,7 +58,9 @@ HRESULT DirectDraw::QueryInterface(REFIID riid, void** object) {
   }
   if (riid == IID_IDirect3D7) {
     if (HRESULT hr = dxcore::enter("IDirectDraw7::QueryInterface", "IID_IDirect3D7"); hr != DD_OK) return hr;
-    IDirect3D7* direct3D = d3d::createDirect3D(this);
+    // Without Direct3D linked in, this DirectDraw has no 3D interface to give.
+    if (direct3DMaker == nullptr) return E_NOINTERFACE;
+    IDirect3D7* direct3D = direct3DMaker(this);
     if (direct3D == nullptr) return E_OUTOFMEMORY;
     *object = direct3D;
     return S_OK;
@@ -236,12 +244,16 @@ HRESULT DirectDraw::GetFourCCCodes(LPDWORD count, LPDWORD codes) {
 // Not part of this layer: palettes, duplicated surfaces, surface enumeration,
 // device-context look-ups and the mode test.
 HRESULT DirectDraw::Compact() { return DD_OK; }
-HRESULT DirectDraw::CreatePalette(DWORD, LPPALETTEENTRY, LPDIRECTDRAWPALETTE*, IUnknown*) { return DDERR_UNSUPPORTED; }
+HRESULT DirectDraw::CreatePalette(DWORD, LPPALETTEENTRY, LPDIRECTDRAWPALETTE*, IUnknown*) {
+  return dxcore::unsupported("IDirectDraw7::CreatePalette");
+}
 HRESULT DirectDraw::DuplicateSurface(LPDIRECTDRAWSURFACE7, LPDIRECTDRAWSURFACE7*) { return DDERR_CANTDUPLICATE; }
-HRESULT DirectDraw::EnumSurfaces(DWORD, LPDDSURFACEDESC2, LPVOID, LPDDENUMSURFACESCALLBACK7) { return DDERR_UNSUPPORTED; }
+HRESULT DirectDraw::EnumSurfaces(DWORD, LPDDSURFACEDESC2, LPVOID, LPDDENUMSURFACESCALLBACK7) {
+  return dxcore::unsupported("IDirectDraw7::EnumSurfaces");
+}
 HRESULT DirectDraw::Initialize(GUID*) { return DDERR_ALREADYINITIALIZED; }
 HRESULT DirectDraw::GetSurfaceFromDC(HDC, LPDIRECTDRAWSURFACE7*) { return DDERR_NOTFOUND; }
-HRESULT DirectDraw::StartModeTest(LPSIZE, DWORD, DWORD) { return DDERR_UNSUPPORTED; }
-HRESULT DirectDraw::EvaluateMode(DWORD, DWORD*) { return DDERR_UNSUPPORTED; }
+HRESULT DirectDraw::StartModeTest(LPSIZE, DWORD, DWORD) { return dxcore::unsupported("IDirectDraw7::StartModeTest"); }
+HRESULT DirectDraw::EvaluateMode(DWORD, DWORD*) { return dxcore::unsupported("IDirectDraw7::EvaluateMode"); }
 
 }  // namespace ddraw

@@ -90,6 +90,13 @@ class DirectDraw final : public dxcore::ComObject<DirectDraw, IDirectDraw7> {
 };
 
 // Fills the driver's capabilities (hardware) and the emulation layer's.
+// Direct3D is the layer above: it hands DirectDraw its maker when it is linked in,
+// and QueryInterface(IID_IDirect3D7) uses it. The maker returns null when out of
+// memory.
+using Direct3DMaker = IDirect3D7* (*)(DirectDraw* directDraw);
+// Returns true so that it can initialise a constant at static initialisation.
+bool registerDirect3D(Direct3DMaker maker);
+
 void describeDriverCaps(const Driver& driver, DDCAPS& caps);
 void describeEmulationCaps(DDCAPS& caps);
 

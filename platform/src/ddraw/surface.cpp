@@ -470,9 +470,11 @@ HRESULT Surface::GetLOD(LPDWORD lod) {
 
 // Not part of this layer: overlays, palettes, colour keys, GDI device contexts,
 // batched and fast blits, client memory and private data.
-HRESULT Surface::AddOverlayDirtyRect(LPRECT) { return DDERR_UNSUPPORTED; }
-HRESULT Surface::BltBatch(LPDDBLTBATCH, DWORD, DWORD) { return DDERR_UNSUPPORTED; }
-HRESULT Surface::BltFast(DWORD, DWORD, LPDIRECTDRAWSURFACE7, LPRECT, DWORD) { return DDERR_UNSUPPORTED; }
+HRESULT Surface::AddOverlayDirtyRect(LPRECT) { return dxcore::unsupported("IDirectDrawSurface7::AddOverlayDirtyRect"); }
+HRESULT Surface::BltBatch(LPDDBLTBATCH, DWORD, DWORD) { return dxcore::unsupported("IDirectDrawSurface7::BltBatch"); }
+HRESULT Surface::BltFast(DWORD, DWORD, LPDIRECTDRAWSURFACE7, LPRECT, DWORD) {
+  return dxcore::unsupported("IDirectDrawSurface7::BltFast");
+}
 HRESULT Surface::EnumOverlayZOrders(DWORD, LPVOID, LPDDENUMSURFACESCALLBACK7) { return DDERR_NOTAOVERLAYSURFACE; }
 HRESULT Surface::GetColorKey(DWORD, LPDDCOLORKEY) { return DDERR_NOCOLORKEY; }
 HRESULT Surface::GetDC(HDC*) { return DDERR_CANTCREATEDC; }
@@ -480,9 +482,9 @@ HRESULT Surface::GetOverlayPosition(LPLONG, LPLONG) { return DDERR_NOTAOVERLAYSU
 HRESULT Surface::GetPalette(LPDIRECTDRAWPALETTE*) { return DDERR_NOPALETTEATTACHED; }
 HRESULT Surface::Initialize(LPDIRECTDRAW, LPDDSURFACEDESC2) { return DDERR_ALREADYINITIALIZED; }
 HRESULT Surface::ReleaseDC(HDC) { return DDERR_NODC; }
-HRESULT Surface::SetColorKey(DWORD, LPDDCOLORKEY) { return DDERR_UNSUPPORTED; }
+HRESULT Surface::SetColorKey(DWORD, LPDDCOLORKEY) { return dxcore::unsupported("IDirectDrawSurface7::SetColorKey"); }
 HRESULT Surface::SetOverlayPosition(LONG, LONG) { return DDERR_NOTAOVERLAYSURFACE; }
-HRESULT Surface::SetPalette(LPDIRECTDRAWPALETTE) { return DDERR_UNSUPPORTED; }
+HRESULT Surface::SetPalette(LPDIRECTDRAWPALETTE) { return dxcore::unsupported("IDirectDrawSurface7::SetPalette"); }
 HRESULT Surface::UpdateOverlay(LPRECT, LPDIRECTDRAWSURFACE7, LPRECT, DWORD, LPDDOVERLAYFX) {
   return DDERR_NOTAOVERLAYSURFACE;
 }
@@ -490,8 +492,12 @@ HRESULT Surface::UpdateOverlayDisplay(DWORD) { return DDERR_NOTAOVERLAYSURFACE; 
 HRESULT Surface::UpdateOverlayZOrder(DWORD, LPDIRECTDRAWSURFACE7) { return DDERR_NOTAOVERLAYSURFACE; }
 HRESULT Surface::PageLock(DWORD) { return DD_OK; }
 HRESULT Surface::PageUnlock(DWORD) { return DD_OK; }
-HRESULT Surface::SetSurfaceDesc(LPDDSURFACEDESC2, DWORD) { return DDERR_UNSUPPORTED; }
-HRESULT Surface::SetPrivateData(REFGUID, LPVOID, DWORD, DWORD) { return DDERR_UNSUPPORTED; }
+HRESULT Surface::SetSurfaceDesc(LPDDSURFACEDESC2, DWORD) {
+  return dxcore::unsupported("IDirectDrawSurface7::SetSurfaceDesc");
+}
+HRESULT Surface::SetPrivateData(REFGUID, LPVOID, DWORD, DWORD) {
+  return dxcore::unsupported("IDirectDrawSurface7::SetPrivateData");
+}
 HRESULT Surface::GetPrivateData(REFGUID, LPVOID, LPDWORD) { return DDERR_NOTFOUND; }
 HRESULT Surface::FreePrivateData(REFGUID) { return DDERR_NOTFOUND; }
 

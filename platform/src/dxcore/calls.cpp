@@ -5,10 +5,12 @@
 #include <deque>
 #include <iterator>
 #include <map>
+#include <set>
 #include <string_view>
 #include <unordered_map>
 
 #include "core/lifecycle.h"
+#include "core/trace.h"
 
 namespace dxcore {
 namespace {
@@ -85,6 +87,7 @@ struct Injection {
 };
 
 struct CallState {
+  bool keepLog = false;
   std::deque<LoggedCall> log;
   std::unordered_map<std::string_view, uint64_t> counts;
   std::map<std::string, Injection, std::less<>> injections;
@@ -99,7 +102,16 @@ CallState& calls() {
   return state;
 }
 
-void resetCalls() { calls() = CallState{}; }
+// Only the test API resets the machine: from then on the calls are kept for it.
+void resetCalls() {
+  calls() = CallState{};
+  calls().keepLog = true;
+}
+
+platform::trace::Area areaOf(const char* method) {
+  return std::string_view(method).starts_with("IDirect3D") ? platform::trace::Direct3D
+                                                            : platform::trace::DirectDraw;
+}
 
 }  // namespace
 
@@ -111,11 +123,22 @@ bool isKnownMethod(const std::string& method) {
 
 std::vector<std::string> knownMethods() { return {std::begin(kMethods), std::end(kMethods)}; }
 
+bool formatting() {
+  using platform::trace::Area;
+  return calls().keepLog || platform::trace::on(Area(Area::DirectDraw | Area::Direct3D));
+}
+
 HRESULT enter(const char* method, std::string args) {
   CallState& state = calls();
-  ++state.counts[method];
-  if (state.log.size() >= kLogLimit) state.log.pop_front();
-  state.log.push_back({method, std::move(args)});
+  if (platform::trace::any()) {
+    platform::trace::Area area = areaOf(method);
+    if (platform::trace::on(area)) platform::trace::line(area, std::string(method) + "(" + args + ")");
+  }
+  if (state.keepLog) {
+    ++state.counts[method];
+    if (state.log.size() >= kLogLimit) state.log.pop_front();
+    state.log.push_back({method, std::move(args)});
+  }
   if (state.injections.empty()) return DD_OK;
   auto it = state.injections.find(std::string_view(method));
   if (it == state.injections.end()) return DD_OK;
@@ -126,6 +149,13 @@ HRESULT enter(const char* method, std::string args) {
   HRESULT result = it->second.result;
   if (--it->second.remaining <= 0) state.injections.erase(it);
   return result;
+}
+
+HRESULT unsupported(const char* method) {
+  // Once per run, not per machine reset: a test suite says it once too.
+  static std::set<std::string_view> reported;
+  if (reported.insert(method).second) std::fprintf(stderr, "unsupported: %s\n", method);
+  return DDERR_UNSUPPORTED;
 }
 
 bool inject(const std::string& method, HRESULT result, int count, int skip) {

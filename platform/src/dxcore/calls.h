@@ -1,6 +1,7 @@
-// Every DirectX method of this layer enters through here: the call is counted and
-// logged for tests, and a failure injected by a test is returned in place of the
-// real work.
+// Every DirectX method of this layer enters through here: the call is traced
+// (VANTREL_TRACE=ddraw,d3d), counted and logged for tests, and a failure injected by
+// a test is returned in place of the real work. A program run that traces nothing
+// formats, counts and stores nothing.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +16,15 @@ namespace dxcore {
 // when the method should go on. `method` must be a string literal.
 HRESULT enter(const char* method, std::string args = {});
 
+// True when a call's arguments are read by anyone (a trace of DirectDraw or
+// Direct3D, or a test that keeps the call log): argument text is built only then.
+bool formatting();
+
+// A method this layer does not implement: says so on standard error, once per run
+// and method ("unsupported: IDirect3DDevice7::SetLight"), and returns
+// DDERR_UNSUPPORTED. `method` must be a string literal.
+HRESULT unsupported(const char* method);
+
 // The names a test may inject failures into.
 bool isKnownMethod(const std::string& method);
 std::vector<std::string> knownMethods();
@@ -24,7 +34,8 @@ struct LoggedCall {
   std::string args;
 };
 
-// The test API's view (testing_directx.cpp).
+// The test API's view (testing_directx.cpp). A machine reset (which only the test
+// API makes) starts keeping the log.
 bool inject(const std::string& method, HRESULT result, int count, int skip);
 int pending(const std::string& method);
 void clearInjections();

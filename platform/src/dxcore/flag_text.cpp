@@ -1,6 +1,8 @@
 // Flag tables for the call log.
 #include "flag_text.h"
 
+#include "calls.h"
+
 #include <cstdio>
 
 namespace dxcore::text {
@@ -51,6 +53,7 @@ const FlagName kCaps2[] = {FLAG(DDSCAPS2_HINTDYNAMIC), FLAG(DDSCAPS2_HINTSTATIC)
 
 template <size_t N>
 std::string spell(DWORD flags, const FlagName (&table)[N]) {
+  if (!formatting()) return {};
   std::string out;
   DWORD rest = flags;
   for (const FlagName& f : table) {
@@ -69,6 +72,7 @@ std::string spell(DWORD flags, const FlagName (&table)[N]) {
 }  // namespace
 
 std::string hex(DWORD value) {
+  if (!formatting()) return {};
   char buffer[16];
   std::snprintf(buffer, sizeof buffer, "0x%X", static_cast<unsigned>(value));
   return buffer;
@@ -84,12 +88,14 @@ std::string bltStatusFlags(DWORD flags) { return spell(flags, kBltStatus); }
 std::string enumFlags(DWORD flags) { return spell(flags, kEnum); }
 
 std::string caps(const DDSCAPS2& c) {
+  if (!formatting()) return {};
   std::string out = spell(c.dwCaps, kCaps);
   if (c.dwCaps2 != 0) out += " caps2=" + spell(c.dwCaps2, kCaps2);
   return out;
 }
 
 std::string surfaceDesc(const DDSURFACEDESC2* desc) {
+  if (!formatting()) return {};
   if (desc == nullptr) return "null";
   std::string out = "caps=" + ((desc->dwFlags & DDSD_CAPS) ? caps(desc->ddsCaps) : std::string("none"));
   char buffer[96];
@@ -111,6 +117,7 @@ std::string surfaceDesc(const DDSURFACEDESC2* desc) {
 }
 
 std::string rect(const RECT* r) {
+  if (!formatting()) return {};
   if (r == nullptr) return "all";
   char buffer[64];
   std::snprintf(buffer, sizeof buffer, "(%d,%d)-(%d,%d)", static_cast<int>(r->left), static_cast<int>(r->top),

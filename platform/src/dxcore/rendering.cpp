@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "check/check.h"
+
 namespace dxcore {
 namespace {
 
@@ -24,6 +26,13 @@ void removeRenderingClient(RenderingClient* client) {
 
 void finishAllRendering() {
   for (RenderingClient* client : clients()) client->finishRendering();
+  VANTREL_CHECK(!renderingQueued(), "every device has finished drawing before a surface's memory is touched");
+}
+
+bool renderingQueued() {
+  for (const RenderingClient* client : clients())
+    if (client->renderingQueued()) return true;
+  return false;
 }
 
 }  // namespace dxcore

@@ -8,6 +8,8 @@ namespace dxcore {
 class RenderingClient {
  public:
   virtual void finishRendering() = 0;
+  // True while draws given to it have not finished.
+  virtual bool renderingQueued() const = 0;
 
  protected:
   ~RenderingClient() = default;
@@ -16,5 +18,7 @@ class RenderingClient {
 void addRenderingClient(RenderingClient* client);
 void removeRenderingClient(RenderingClient* client);
 void finishAllRendering();
+// True while any device still has queued draws.
+bool renderingQueued();
 
 }  // namespace dxcore

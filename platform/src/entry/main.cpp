@@ -4,8 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "d3d/raster_switches.h"
 #include "platform/win32.h"
-#include "program_start.h"
+#include "win32/program_start.h"
 
 namespace {
 
@@ -15,7 +16,7 @@ constexpr int kBadEnvironment = 2;
 
 int main(int argc, char** argv) {
   std::string error;
-  if (!platform::entry::startProgram(error)) {
+  if (!d3d::rasterSwitchesFromEnvironment(error) || !platform::entry::startProgram(error)) {
     std::fprintf(stderr, "vantrel: %s\n", error.c_str());
     return kBadEnvironment;
   }

@@ -137,6 +137,9 @@ enum class Mode : uint8_t { Reference, Fast, FastParallel };
 // The instruction sets the fast path may use. The default is the best the
 // processor has; tests and benchmarks lower it to check and measure each level.
 enum class VectorLevel : uint8_t { Portable, Sse2, Avx2 };
+// Makes `level` the default of every rasterizer made from now on, for comparing
+// paths on one machine; false (and nothing changes) when the processor lacks it.
+bool forceVectorLevel(VectorLevel level);
 
 enum ClearFlags : uint32_t { ClearTarget = 1, ClearZ = 2, ClearStencil = 4 };
 struct Rect {
@@ -168,6 +171,8 @@ class Rasterizer {
   void clear(const Rect* rects, uint32_t rectCount, uint32_t flags, uint32_t color, float z,
              uint32_t stencil);
   void flush();
+  // True while queued draws wait for flush().
+  bool queued() const;
 
  private:
   struct Impl;

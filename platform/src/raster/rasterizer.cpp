@@ -193,4 +193,6 @@ void Rasterizer::flush() {
   if (impl_->queue != nullptr) impl_->queue->execute();
 }
 
+bool Rasterizer::queued() const { return impl_->queue != nullptr && !impl_->queue->empty(); }
+
 }  // namespace raster

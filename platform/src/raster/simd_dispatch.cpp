@@ -1,4 +1,5 @@
 // Chooses the vector kernel for a compiled draw, and the instruction set.
+#include <atomic>
 #include <cstdint>
 
 #include "vector_kernels.h"
@@ -72,13 +73,31 @@ bool avx2ReadsTexture(const TextureView& t) {
   return aligned && (t.width & 1) == 0;
 }
 
-VectorLevel bestVectorLevel() {
+namespace {
+
+VectorLevel processorVectorLevel() {
 #if defined(__x86_64__) || defined(_M_X64)
   static const VectorLevel best = __builtin_cpu_supports("avx2") ? VectorLevel::Avx2 : VectorLevel::Sse2;
   return best;
 #else
   return VectorLevel::Portable;
 #endif
+}
+
+// Set once at start-up (VANTREL_VECTOR), before any device draws; -1: not forced.
+std::atomic<int> forcedLevel{-1};
+
+}  // namespace
+
+VectorLevel bestVectorLevel() {
+  int forced = forcedLevel.load(std::memory_order_relaxed);
+  return forced >= 0 ? static_cast<VectorLevel>(forced) : processorVectorLevel();
+}
+
+bool forceVectorLevel(VectorLevel level) {
+  if (level > processorVectorLevel()) return false;
+  forcedLevel.store(static_cast<int>(level), std::memory_order_relaxed);
+  return true;
 }
 
 SpanRoutine selectVectorKernel(const CompiledDraw& d, VectorLevel level) {

@@ -1,5 +1,7 @@
 #include "tile_queue.h"
 
+#include "check/check.h"
+
 #include <algorithm>
 #include <limits>
 
@@ -31,6 +33,9 @@ TileQueue::~TileQueue() = default;
 // Every command of one queue has the same target (switching targets executes the
 // queue first), so one set of bands covers them all.
 void TileQueue::useBands(const Surface& colour) {
+  VANTREL_CHECK(commands_.empty() || colour.bits == runTarget_,
+                "one target per queue run (switching targets executes the queue first)");
+  runTarget_ = colour.bits;
   int bands = (colour.height + kBandRows - 1) >> kBandShift;
   if (bands == bands_) return;
   execute();
@@ -115,6 +120,7 @@ template <typename F>
 void TileQueue::forOwnBands(int worker, const ClipRect& area, F&& f) const {
   if (area.empty()) return;
   int32_t first = area.y0 >> kBandShift, last = (area.y1 - 1) >> kBandShift;
+  VANTREL_CHECK(first >= 0 && last < bands_, "band indices in range (areas are clipped to the target)");
   for (int32_t band = first; band <= last; ++band) {
     if (owner_[static_cast<size_t>(band)] == worker) {
       f(intersect(area, ClipRect{area.x0, band << kBandShift, area.x1, (band + 1) << kBandShift}));

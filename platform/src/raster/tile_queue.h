@@ -84,6 +84,7 @@ class TileQueue {
   std::unique_ptr<ThreadPool> pool_;
   int workers_ = 1;
   int bands_ = 0;
+  const uint8_t* runTarget_ = nullptr;  // the colour memory the queued commands draw into
   std::vector<int> owner_;  // per band, its worker
   std::vector<std::shared_ptr<QueuedDraw>> draws_;  // shared: a draw may outlive one execute()
   std::vector<QueuedClear> clears_;

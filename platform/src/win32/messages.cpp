@@ -3,8 +3,11 @@
 // neither piles up). Sent messages are plain calls into the window procedure.
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
+#include <string>
 
 #include "core/clock.h"
+#include "core/trace.h"
 #include "win32/wm.h"
 
 namespace platform::win32 {
@@ -140,6 +143,17 @@ char characterFor(UINT vk) {
 
 }  // namespace
 
+// VANTREL_TRACE=win32: one line per message sent (with its result, after the
+// window procedure returned) or posted.
+static void traceMessage(const char* how, HWND window, UINT message, WPARAM wParam, LPARAM lParam, const LRESULT* result) {
+  char text[160];
+  std::snprintf(text, sizeof text, "%s(%p, 0x%04X, 0x%llX, 0x%llX)", how, static_cast<void*>(window), message,
+                static_cast<unsigned long long>(wParam), static_cast<unsigned long long>(lParam));
+  std::string line = text;
+  if (result != nullptr) line += " -> " + std::to_string(static_cast<long long>(*result));
+  trace::line(trace::Win32, line);
+}
+
 LRESULT sendMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   Window* w = findWindow(window);
   if (!w) {
@@ -147,10 +161,14 @@ LRESULT sendMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     return 0;
   }
   WNDPROC proc = w->proc;
-  return proc ? proc(window, message, wParam, lParam) : DefWindowProcA(window, message, wParam, lParam);
+  LRESULT result = proc ? proc(window, message, wParam, lParam) : DefWindowProcA(window, message, wParam, lParam);
+  if (trace::on(trace::Win32)) traceMessage("SendMessage", window, message, wParam, lParam, &result);
+  return result;
 }
 
 void postMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, bool atFront) {
+  if (trace::on(trace::Win32))
+    traceMessage(atFront ? "PostMessage(front)" : "PostMessage", window, message, wParam, lParam, nullptr);
   MSG msg = makeMessage(window, message, wParam, lParam);
   if (atFront)
     state().queue.push_front(msg);

@@ -5,7 +5,8 @@
 #include "backend/key_script.h"
 #include "core/clock.h"
 #include "core/machine_state.h"
-#include "entry/program_start.h"
+#include "core/trace.h"
+#include "win32/program_start.h"
 #include "win32/wm.h"
 
 namespace platform::entry {
@@ -40,6 +41,7 @@ bool startProgram(std::string& error) {
   MachineSpec machine = defaultMachine(1024, 768, 32);
   bool presetGiven = false;
   std::vector<ScriptAction> script;
+  if (!trace::fromEnvironment(error)) return false;
   if (!machineFromEnvironment(machine, presetGiven, error) || !scriptFromEnvironment(script, error)) return false;
   DesktopInfo desktop{machine.screenWidth, machine.screenHeight, machine.screenDepth, machine.refreshRate};
   std::unique_ptr<Backend> backend = createBackendFromEnvironment(std::move(script), desktop, error);

@@ -1,4 +1,5 @@
 // The one window-manager instance and its reset.
+#include "check/check.h"
 #include "core/machine_state.h"
 #include "win32/wm.h"
 
@@ -13,6 +14,7 @@ std::unique_ptr<State>& stateSlot() {
 void initialise(State& s, std::unique_ptr<Backend> newBackend) {
   const MachineSpec& machine = currentMachine();
   s.backend = newBackend ? std::move(newBackend) : createHeadlessBackend();
+  s.backendThread = std::this_thread::get_id();
   s.desktopMode = {machine.screenWidth, machine.screenHeight, machine.screenDepth};
   s.cursor = nullptr;
 }
@@ -29,7 +31,11 @@ State& state() {
   return *slot;
 }
 
-Backend& backend() { return *state().backend; }
+Backend& backend() {
+  State& s = state();
+  VANTREL_CHECK(std::this_thread::get_id() == s.backendThread, "the backend is used from the program's one thread only");
+  return *s.backend;
+}
 
 void resetState(std::unique_ptr<Backend> newBackend) {
   bool echo = stateSlot() ? stateSlot()->debugEcho : true;

@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "backend/backend.h"
@@ -183,6 +184,7 @@ struct State {
   std::vector<UINT> beeps;
   DWORD lastError = 0;
   std::unique_ptr<Backend> backend;
+  std::thread::id backendThread;  // the program's one thread, the only one that may use the backend
 };
 
 State& state();

@@ -76,6 +76,14 @@ std::unique_ptr<Backend> createHeadlessBackend(std::vector<ScriptAction> script,
   return std::make_unique<HeadlessBackend>(std::move(script), desktop);
 }
 
-std::unique_ptr<Backend> createHeadlessBackend() { return createHeadlessBackend({}, DesktopInfo{}); }
+namespace {
+
+std::unique_ptr<Backend> makeHeadless(std::vector<ScriptAction> script, const DesktopInfo& desktop, std::string&) {
+  return createHeadlessBackend(std::move(script), desktop);
+}
+
+[[maybe_unused]] const bool registered = registerBackend({"headless", nullptr, makeHeadless});
+
+}  // namespace
 
 }  // namespace platform

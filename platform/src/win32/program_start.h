@@ -1,4 +1,4 @@
-// What the program's main() asks of the platform before and after WinMain. Kept free
+// What the program's main() (entry/) asks of the platform before and after WinMain. Kept free
 // of other includes so that the entry can use it without the platform's internals.
 #pragma once
 
@@ -6,7 +6,7 @@
 
 namespace platform::entry {
 
-// Sets up the machine (VANTREL_MACHINE), the key script (VANTREL_KEYS) and the
+// Sets up the traces (VANTREL_TRACE), the machine (VANTREL_MACHINE), the key script (VANTREL_KEYS) and the
 // backend (VANTREL_BACKEND). Returns false with a message for the user in `error`
 // when any of them is malformed.
 bool startProgram(std::string& error);

@@ -1,7 +1,7 @@
 // The DirectX half of the test API.
 #include "platform/testing_directx.h"
 
-#include "calls.h"
+#include "dxcore/calls.h"
 #include "ddraw/display.h"
 #include "ddraw/driver.h"
 #include "ddraw/surface.h"

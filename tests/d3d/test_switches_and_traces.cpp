@@ -1,0 +1,152 @@
+// The switches a user sets in the environment for the Direct3D layer: the forced
+// rasterizer path and instruction set, the trace of DirectX calls, and the one
+// report of a method this layer does not implement.
+#include <cstdlib>
+#include <string>
+
+#include "core/trace.h"
+#include "d3d/device.h"
+#include "d3d/raster_switches.h"
+#include "ddraw/dx_test.h"
+#include "raster/compiled_draw.h"
+
+namespace {
+
+using dxtest::DxTest;
+using dxtest::Ref;
+using dxtest::surfaceDesc;
+
+class Switches : public DxTest {
+ protected:
+  void SetUp() override {
+    DxTest::SetUp();
+    best = raster::bestVectorLevel();
+    clearVariables();
+  }
+  void TearDown() override {
+    clearVariables();
+    std::string error;
+    d3d::rasterSwitchesFromEnvironment(error);
+    raster::forceVectorLevel(best);
+    platform::trace::set(0);
+    DxTest::TearDown();
+  }
+  static void clearVariables() {
+    unsetenv("VANTREL_RASTER");
+    unsetenv("VANTREL_VECTOR");
+  }
+  IDirect3DDevice7* makeDevice() {
+    dd = windowed();
+    EXPECT_EQ(dd->QueryInterface(IID_IDirect3D7, reinterpret_cast<void**>(d3d.out())), S_OK);
+    back = create(dd.get(), surfaceDesc(DDSCAPS_OFFSCREENPLAIN | DDSCAPS_3DDEVICE, 64, 64, dxtest::xrgb8888()));
+    EXPECT_EQ(d3d->CreateDevice(IID_IDirect3DRGBDevice, back.get(), device.out()), D3D_OK);
+    return device.get();
+  }
+  raster::VectorLevel best = raster::VectorLevel::Portable;
+  Ref<IDirectDraw7> dd;
+  Ref<IDirect3D7> d3d;
+  Ref<IDirectDrawSurface7> back;
+  Ref<IDirect3DDevice7> device;
+};
+
+TEST_F(Switches, ForcedRasterPathIsWhatEveryDeviceDrawsWith) {
+  struct Case {
+    const char* value;
+    raster::Mode mode;
+    int workers;
+  } cases[] = {
+      {"reference", raster::Mode::Reference, 0},
+      {"single", raster::Mode::Fast, 0},
+      {"parallel", raster::Mode::FastParallel, 0},
+      {"parallel:3", raster::Mode::FastParallel, 3},
+  };
+  for (const Case& c : cases) {
+    setenv("VANTREL_RASTER", c.value, 1);
+    std::string error;
+    ASSERT_TRUE(d3d::rasterSwitchesFromEnvironment(error)) << c.value << ": " << error;
+    d3d::RasterChoice choice = d3d::rasterChoiceFor(raster::Mode::Reference == c.mode ? raster::Mode::Fast
+                                                                                      : raster::Mode::Reference);
+    EXPECT_EQ(choice.mode, c.mode) << c.value;
+    EXPECT_EQ(choice.workers, c.workers) << c.value;
+  }
+  // The RGB device would draw single-threaded on its own.
+  setenv("VANTREL_RASTER", "reference", 1);
+  std::string error;
+  ASSERT_TRUE(d3d::rasterSwitchesFromEnvironment(error)) << error;
+  ASSERT_NE(makeDevice(), nullptr);
+  EXPECT_EQ(dynamic_cast<d3d::Device*>(device.get())->rasterMode(), raster::Mode::Reference);
+}
+
+TEST_F(Switches, UnsetRasterLeavesEachDeviceItsOwnPath) {
+  std::string error;
+  ASSERT_TRUE(d3d::rasterSwitchesFromEnvironment(error)) << error;
+  EXPECT_EQ(d3d::rasterChoiceFor(raster::Mode::FastParallel).mode, raster::Mode::FastParallel);
+  EXPECT_EQ(d3d::rasterChoiceFor(raster::Mode::Fast).mode, raster::Mode::Fast);
+}
+
+TEST_F(Switches, BadValuesAreRefusedWithTheValueShownCutAndEscaped) {
+  struct Case {
+    const char* variable;
+    std::string value;
+    std::string fragment;
+  } cases[] = {
+      {"VANTREL_RASTER", "fast", "VANTREL_RASTER=\"fast\" is not a path"},
+      {"VANTREL_RASTER", "parallel:0", "VANTREL_RASTER=\"parallel:0\""},
+      {"VANTREL_RASTER", "parallel:x", "VANTREL_RASTER=\"parallel:x\""},
+      {"VANTREL_RASTER", "parallel:999", "VANTREL_RASTER=\"parallel:999\""},
+      {"VANTREL_RASTER", std::string(100, 'r'), "VANTREL_RASTER=\"" + std::string(64, 'r') + "\"..."},
+      {"VANTREL_VECTOR", "avx512", "VANTREL_VECTOR=\"avx512\" is not an instruction set"},
+      {"VANTREL_VECTOR", "sse2\n\"x", "VANTREL_VECTOR=\"sse2\\x0A\\\"x\""},
+  };
+  for (const Case& c : cases) {
+    clearVariables();
+    setenv(c.variable, c.value.c_str(), 1);
+    std::string error;
+    EXPECT_FALSE(d3d::rasterSwitchesFromEnvironment(error)) << c.value;
+    EXPECT_NE(error.find(c.fragment), std::string::npos) << error;
+  }
+}
+
+TEST_F(Switches, ForcedVectorLevelLowersTheDefault) {
+  setenv("VANTREL_VECTOR", "portable", 1);
+  std::string error;
+  ASSERT_TRUE(d3d::rasterSwitchesFromEnvironment(error)) << error;
+  EXPECT_EQ(raster::bestVectorLevel(), raster::VectorLevel::Portable);
+  // More than the processor has is refused, and changes nothing.
+  if (best < raster::VectorLevel::Avx2) {
+    setenv("VANTREL_VECTOR", "avx2", 1);
+    EXPECT_FALSE(d3d::rasterSwitchesFromEnvironment(error));
+    EXPECT_NE(error.find("this processor does not have it"), std::string::npos) << error;
+  }
+}
+
+TEST_F(Switches, DirectXTracePrintsEachCallOfTheChosenLayerOnly) {
+  ASSERT_NE(makeDevice(), nullptr);
+  platform::trace::set(platform::trace::DirectDraw);
+  ::testing::internal::CaptureStderr();
+  device->SetRenderState(D3DRENDERSTATE_ZENABLE, 0);
+  std::string ddrawOnly = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(ddrawOnly.find("IDirect3DDevice7::SetRenderState"), std::string::npos) << ddrawOnly;
+
+  platform::trace::set(platform::trace::Direct3D);
+  ::testing::internal::CaptureStderr();
+  device->SetRenderState(D3DRENDERSTATE_ZENABLE, 0);
+  std::string d3dTrace = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(d3dTrace.find("trace d3d: IDirect3DDevice7::SetRenderState(7=0x0)"), std::string::npos) << d3dTrace;
+}
+
+TEST_F(Switches, UnsupportedMethodSaysSoOncePerRun) {
+  ASSERT_NE(makeDevice(), nullptr);
+  ::testing::internal::CaptureStderr();
+  // No other test of this program calls GetClipPlane: the first call here is the
+  // run's first.
+  EXPECT_EQ(device->GetClipPlane(0, nullptr), DDERR_UNSUPPORTED);
+  EXPECT_EQ(device->GetClipPlane(1, nullptr), DDERR_UNSUPPORTED);
+  std::string said = ::testing::internal::GetCapturedStderr();
+  const std::string line = "unsupported: IDirect3DDevice7::GetClipPlane\n";
+  size_t first = said.find(line);
+  ASSERT_NE(first, std::string::npos) << said;
+  EXPECT_EQ(said.find(line, first + 1), std::string::npos) << said;
+}
+
+}  // namespace

@@ -73,9 +73,9 @@ class TracedBackend final : public Backend {
     say(format("beep(0x%X)", type));
     inner_->beep(type);
   }
-  void cursorChanged(int displayCount, const RECT* clip) override {
-    say(format("cursorChanged(%d, %s)", displayCount, clip ? rectText(*clip).c_str() : "free"));
-    inner_->cursorChanged(displayCount, clip);
+  void cursorChanged(bool visible, const RECT* clip) override {
+    say(format("cursorChanged(%s, %s)", visible ? "shown" : "hidden", clip ? rectText(*clip).c_str() : "free"));
+    inner_->cursorChanged(visible, clip);
   }
   void waitVerticalBlank() override {
     say("waitVerticalBlank()");

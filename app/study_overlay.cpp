@@ -165,8 +165,11 @@ void DrawTrailView(LPDIRECT3DDEVICE7 device) {
   DrawRect(device, NULL, TRAIL_VIEW_FRAME, x0 - 2.0f, y0 - 2.0f, x1 + 2.0f, y1 + 2.0f);
   DrawRect(device, demoView.renderTexture, 0xFFFFFFFF, x0, y0, x1, y1);
   device->SetRenderState(D3DRENDERSTATE_ZFUNC, D3DCMP_LESSEQUAL);
-  D3DTPrint3DText(x0 * 100.0f / (float)demoView.viewportWidth, (y0 - 4.0f) * 100.0f / (float)demoView.viewportHeight - SMALL_LINE,
-                  SMALL_FONT, INFO_COLOUR, "trail texture 512 x 512 (T)");
+  const char* label = "trail texture (T)";
+  float labelWidth = D3DTPrint3DTextWidth(SMALL_FONT, label) / 6.4f;
+  D3DTPrint3DText(x1 * 100.0f / (float)demoView.viewportWidth - labelWidth,
+                  (y0 - 4.0f) * 100.0f / (float)demoView.viewportHeight - SMALL_LINE, SMALL_FONT, INFO_COLOUR, "%s",
+                  label);
 }
 
 // ---------------------------------------------------------------------------

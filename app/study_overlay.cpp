@@ -72,8 +72,8 @@ void UpdateTitleBar(void) {
   char display[128];
   DescribeDisplay(display, sizeof(display));
   char title[256];
-  snprintf(title, sizeof(title), "D3DVantrel - %u fps - %s%s%s", (unsigned)study.titleRate, display,
-           study.paused ? " - paused" : "", study.recording ? " - recording" : "");
+  snprintf(title, sizeof(title), "D3DVantrel - %u fps - %s%s%s - H lists the keys", (unsigned)study.titleRate,
+           display, study.paused ? " - paused" : "", study.recording ? " - recording" : "");
   HWND window = (HWND)QueryShell(D3DFE_QUERY_WINDOW);
   if (window) SetWindowTextA(window, title);
 }

@@ -237,7 +237,7 @@ TEST_F(DemoStudyTest, FrameRateInTitleBarAndOnTheFrame) {
     }
   };
   EXPECT_EQ(runDemo("-AUTOKILL_TIME=71"), 555);
-  EXPECT_EQ(std::string(title), std::string("D3DVantrel - 50 fps - ") + described);
+  EXPECT_EQ(std::string(title), std::string("D3DVantrel - 50 fps - ") + described + " - H lists the keys");
   EXPECT_EQ(std::string(described).rfind("640x480x32 window, ", 0), 0u) << described;
   const char* devices[] = {"RGB Emulation", "Reference Rasterizer", "Direct3D HAL", "Direct3D T&L HAL"};
   bool named = false;

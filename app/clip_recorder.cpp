@@ -72,8 +72,8 @@ void ParseRecordOption(const char* arguments) {
     CopyToken(token, sizeof(token), at);
     char message[192];
     snprintf(message, sizeof(message),
-             "Clip recorder: -%s ignored; write -RECORD=first,count (two whole numbers, count 1 to %d)\n",
-             token, STUDY_RECORD_MAX_FRAMES);
+             "Clip recorder: -%s ignored; write -RECORD=first,count (two whole numbers, count 1 to %d)\n", token,
+             STUDY_RECORD_MAX_FRAMES);
     OutputDebugStringA(message);
     study.recordFirst = 0;
     study.recordCount = 0;
@@ -91,7 +91,8 @@ void StopClip(void) {
   study.recording = false;
   if (!study.clipStarted) return;
   char message[96];
-  snprintf(message, sizeof(message), "Clip recorder: Clip%02d recorded, %d frames\n", study.clipNumber, study.clipFrame);
+  snprintf(message, sizeof(message), "Clip recorder: Clip%02d recorded, %d frames\n", study.clipNumber,
+           study.clipFrame);
   OutputDebugStringA(message);
 }
 

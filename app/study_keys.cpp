@@ -50,21 +50,11 @@ int StudyKey(WPARAM key) {
       study.paused = !study.paused;
       study.stepPending = false;
       break;
-    case VK_N_KEY:
-      StepOneFrame();
-      break;
-    case VK_B_KEY:
-      study.blurOff = !study.blurOff;
-      break;
-    case VK_T_KEY:
-      study.trailView = !study.trailView;
-      break;
-    case VK_I_KEY:
-      study.infoLine = !study.infoLine;
-      break;
-    case VK_H_KEY:
-      study.keysShown = !study.keysShown;
-      break;
+    case VK_N_KEY: StepOneFrame(); break;
+    case VK_B_KEY: study.blurOff = !study.blurOff; break;
+    case VK_T_KEY: study.trailView = !study.trailView; break;
+    case VK_I_KEY: study.infoLine = !study.infoLine; break;
+    case VK_H_KEY: study.keysShown = !study.keysShown; break;
     case VK_SUBTRACT:
     case VK_OEM_MINUS:
       AdjustFade(-STUDY_FADE_STEP);
@@ -75,11 +65,8 @@ int StudyKey(WPARAM key) {
       AdjustFade(STUDY_FADE_STEP);
       study.noticeFrames = STUDY_NOTICE_FRAMES;
       break;
-    case VK_R_KEY:
-      ToggleRecording();
-      break;
-    default:
-      return 0;
+    case VK_R_KEY: ToggleRecording(); break;
+    default: return 0;
   }
   return 1;
 }

@@ -72,8 +72,8 @@ void UpdateTitleBar(void) {
   char display[128];
   DescribeDisplay(display, sizeof(display));
   char title[256];
-  snprintf(title, sizeof(title), "D3DVantrel - %u fps - %s%s%s - H lists the keys", (unsigned)study.titleRate,
-           display, study.paused ? " - paused" : "", study.recording ? " - recording" : "");
+  snprintf(title, sizeof(title), "D3DVantrel - %u fps - %s%s%s - H lists the keys", (unsigned)study.titleRate, display,
+           study.paused ? " - paused" : "", study.recording ? " - recording" : "");
   HWND window = (HWND)QueryShell(D3DFE_QUERY_WINDOW);
   if (window) SetWindowTextA(window, title);
 }
@@ -131,8 +131,8 @@ void DrawRecordingMark(LPDIRECT3DDEVICE7 device) {
 // The trail texture in a corner
 // ---------------------------------------------------------------------------
 
-static void DrawRect(LPDIRECT3DDEVICE7 device, LPDIRECTDRAWSURFACE7 texture, DWORD colour, float x0, float y0,
-                     float x1, float y1) {
+static void DrawRect(LPDIRECT3DDEVICE7 device, LPDIRECTDRAWSURFACE7 texture, DWORD colour, float x0, float y0, float x1,
+                     float y1) {
   static WORD indices[6] = {0, 1, 2, 0, 2, 3};
   const float corners[4][4] = {{x0, y0, 0.0f, 0.0f}, {x1, y0, 1.0f, 0.0f}, {x1, y1, 1.0f, 1.0f}, {x0, y1, 0.0f, 1.0f}};
   TLVertex quad[4];

@@ -98,9 +98,7 @@ TEST_F(DemoStudyTest, PauseHoldsTheFrameAndStepRunsOne) {
   static size_t partsRunning;
   run.afterFrame = [](int frame) {
     switch (frame) {
-      case 74:
-        partsRunning = modelPartsOnScreen();
-        break;
+      case 74: partsRunning = modelPartsOnScreen(); break;
       case 60:
         key(VK_SPACE);  // a strike, so flashes are in flight
         break;
@@ -131,9 +129,7 @@ TEST_F(DemoStudyTest, PauseHoldsTheFrameAndStepRunsOne) {
         EXPECT_EQ(demo.viewFrame, held.viewFrame) << "one step, then paused again";
         key('P');
         break;
-      case 86:
-        EXPECT_EQ(demo.viewFrame, held.viewFrame + 3);
-        break;
+      case 86: EXPECT_EQ(demo.viewFrame, held.viewFrame + 3); break;
     }
   };
   EXPECT_EQ(runDemo("-WIDTH=320 -HEIGHT=240 -AUTOKILL_TIME=86"), 555);
@@ -203,9 +199,7 @@ TEST_F(DemoStudyTest, BlurOffAndTrailView) {
         key('B');
         key('T');
         break;
-      case 33:
-        binds[3] = screenPassBinds(demoView.renderTexture);
-        break;
+      case 33: binds[3] = screenPassBinds(demoView.renderTexture); break;
     }
   };
   EXPECT_EQ(runDemo("-AUTOKILL_TIME=33"), 555);
@@ -282,8 +276,8 @@ TEST_F(DemoStudyTest, RKeyRecordsAClipWithoutItsMark) {
   };
   std::string line = "-AUTOKILL_TIME=8 -CAPTURE=4 -CAPTURE_DIR=" + dir;
   EXPECT_EQ(runDemo(line.c_str()), 555);
-  EXPECT_EQ(filesIn(dir), (std::vector<std::string>{"Clip00_0000.bmp", "Clip00_0001.bmp", "Clip00_0002.bmp",
-                                                    "Screen00.bmp"}));
+  EXPECT_EQ(filesIn(dir),
+            (std::vector<std::string>{"Clip00_0000.bmp", "Clip00_0001.bmp", "Clip00_0002.bmp", "Screen00.bmp"}));
   EXPECT_GT(markOnScreen, 10);
   EXPECT_NE(readFile(dir + "Clip00_0001.bmp"), readFile(dir + "Screen00.bmp")) << "the mark is in the clip";
   fs::remove_all(dir);
@@ -370,8 +364,8 @@ TEST_F(DemoStudyTest, KeyListNamesEveryKey) {
     pt::keyDown(vk);
     ProcessKeyboard();
     pt::keyUp(vk);
-    bool acted = std::memcmp(&demoBefore, &demo, sizeof(demo)) != 0 ||
-                 std::memcmp(&studyBefore, &study, sizeof(study)) != 0;
+    bool acted =
+        std::memcmp(&demoBefore, &demo, sizeof(demo)) != 0 || std::memcmp(&studyBefore, &study, sizeof(study)) != 0;
     if (!acted) continue;
     SCOPED_TRACE(vk);
     EXPECT_FALSE(name(vk, 0).empty()) << "a key without a name here";

@@ -46,6 +46,9 @@ void AppStart(HINSTANCE instance, HWND window, char* arguments) {
   D3DFESetProgram("D3DVantrel", NULL, NULL, icon, VANTREL_PROGRAM_FLAGS);
   CreateHelpWindow();
   CreatePageWindows();
+  ResetStudyState();
+  CreateKeysWindow();
+  ParseRecordOption(arguments);
 }
 
 void AppEnd(void) {

@@ -8,6 +8,7 @@ DemoView demoView;
 ScenePart sceneParts[MODEL_PART_COUNT];
 DemoText demoText;
 float sinHeading;
+StudyState study;
 
 void ResetDemoState(void) {
   memset(&demo, 0, sizeof(demo));

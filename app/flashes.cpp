@@ -60,3 +60,9 @@ void DrawFlashes(LPDIRECT3DDEVICE7 device, int intoTexture) {
     if (device) DrawFlash(device, flash, intoTexture);
   }
 }
+
+// A paused frame shows the live flashes where they are, without a step.
+void DrawFlashesInPlace(LPDIRECT3DDEVICE7 device) {
+  for (int slot = 0; slot < DEMO_MAX_FLASHES; ++slot)
+    if (demo.flashes[slot].active) DrawFlash(device, &demo.flashes[slot], 0);
+}

@@ -51,6 +51,7 @@ void AppWindowMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       ToggleText();
       break;
     default:
+      StudyKey(wParam);
       break;
   }
 }

@@ -8,7 +8,6 @@
 #include "print3d.h"
 #include "vantrel.h"
 
-#define FADE_GREY 220
 #define FULL_GREY 255
 #define FADE_DEPTH 0.998f
 #define TRAIL_DEPTH 0.999f
@@ -85,7 +84,7 @@ void DrawSceneToTexture(LPDIRECT3DDEVICE7 device) {
   // Point sampling puts every texel back on the pixel it came from.
   device->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTFG_POINT);
   device->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTFN_POINT);
-  DrawScreenQuad(device, demoView.renderTexture, FADE_GREY, (float)DEMO_RENDER_TEXTURE_SIZE,
+  DrawScreenQuad(device, demoView.renderTexture, StudyFadeGrey(), (float)DEMO_RENDER_TEXTURE_SIZE,
                  (float)DEMO_RENDER_TEXTURE_SIZE, FADE_DEPTH);
   device->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTFG_LINEAR);
   device->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTFN_LINEAR);
@@ -111,18 +110,23 @@ static void DrawTextWindows(void) {
   D3DTPrint3DDisplayWindow(demoText.helpWindow);
 }
 
+// While the study pause holds the frame, nothing moves: the keys are not read,
+// the flashes and the timers stay, and the model is placed again as it stood.
 void DrawSceneToScreen(LPDIRECT3DDEVICE7 device) {
-  ProcessKeyboard();
-  sinHeading = sinf(demo.heading);
-  demo.height += sinf((float)demo.viewFrame * BOB_RATE) * BOB_HEIGHT;
-  DampPitch();
+  int animate = !study.frozen;
+  if (animate) {
+    ProcessKeyboard();
+    sinHeading = sinf(demo.heading);
+    demo.height += sinf((float)demo.viewFrame * BOB_RATE) * BOB_HEIGHT;
+    DampPitch();
+  }
   PlaceModel();
   device->BeginScene();
   DrawScreenQuad(device, demoView.backTexture, FULL_GREY, (float)demoView.viewportWidth,
                  (float)demoView.viewportHeight, BACKGROUND_DEPTH);
   // Without a render texture there is no trail: an untextured quad would add
   // white over the whole view.
-  if (demoView.renderTexture) {
+  if (demoView.renderTexture && !study.blurOff) {
     device->SetRenderState(D3DRENDERSTATE_ALPHABLENDENABLE, TRUE);
     device->SetRenderState(D3DRENDERSTATE_SRCBLEND, D3DBLEND_ONE);
     device->SetRenderState(D3DRENDERSTATE_DESTBLEND, D3DBLEND_ONE);
@@ -130,29 +134,55 @@ void DrawSceneToScreen(LPDIRECT3DDEVICE7 device) {
                    (float)demoView.viewportHeight, TRAIL_DEPTH);
   }
   DrawModel(device, 1);
-  DrawFlashes(device, 0);
-  AdvanceStrikeTimer();
-  DrawTextWindows();
+  if (animate) {
+    DrawFlashes(device, 0);
+    AdvanceStrikeTimer();
+  } else {
+    DrawFlashesInPlace(device);
+  }
+  DrawTrailView(device);
+  if (study.keysShown)
+    D3DTPrint3DDisplayWindow(demoText.keysWindow);
+  else
+    DrawTextWindows();
+  DrawStudyText();
   device->EndScene();
-  demo.viewFrame += 1;
+  if (animate) demo.viewFrame += 1;
+}
+
+// A fresh or restored render texture is cleared even while paused, so the trail
+// never shows what the memory held before.
+static void TexturePass(LPDIRECT3DDEVICE7 device) {
+  int fresh = demo.viewFrame == 0 || demoView.renderTextureRestored;
+  if (study.frozen && !fresh) return;
+  device->SetRenderTarget(demoView.renderTexture, 0);
+  device->SetViewport(&demoView.textureViewport);
+  if (study.frozen) {
+    ClearRect(device, DEMO_RENDER_TEXTURE_SIZE, DEMO_RENDER_TEXTURE_SIZE, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER);
+    demoView.renderTextureRestored = 0;
+  } else {
+    ClearRect(device, DEMO_RENDER_TEXTURE_SIZE, DEMO_RENDER_TEXTURE_SIZE, D3DCLEAR_ZBUFFER);
+    DrawSceneToTexture(device);
+  }
+  device->SetRenderTarget(demoView.screenTarget, 0);
+  device->SetViewport(&demoView.screenViewport);
 }
 
 // Without a render texture the texture pass is not drawn (pointing the device at
 // nothing would leave it drawing the pass over the screen), but its step of the
-// flashes is still taken so that they fly at the same speed.
+// flashes is still taken so that they fly at the same speed. The finished frame
+// is handed to the recorder before the recording mark goes over it.
 int RenderScene(LPDIRECT3DDEVICE7 device) {
+  StudyBeginFrame();
   if (RestoreRenderTexture()) demoView.renderTextureRestored = 1;
-  if (demoView.renderTexture) {
-    device->SetRenderTarget(demoView.renderTexture, 0);
-    device->SetViewport(&demoView.textureViewport);
-    ClearRect(device, DEMO_RENDER_TEXTURE_SIZE, DEMO_RENDER_TEXTURE_SIZE, D3DCLEAR_ZBUFFER);
-    DrawSceneToTexture(device);
-    device->SetRenderTarget(demoView.screenTarget, 0);
-    device->SetViewport(&demoView.screenViewport);
-  } else {
+  if (demoView.renderTexture)
+    TexturePass(device);
+  else if (!study.frozen)
     DrawFlashes(NULL, 1);
-  }
   ClearRect(device, demoView.viewportWidth, demoView.viewportHeight, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER);
   DrawSceneToScreen(device);
+  RecordFrame();
+  DrawRecordingMark(device);
+  UpdateTitleBar();
   return 1;
 }

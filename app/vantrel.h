@@ -79,6 +79,35 @@ struct ScenePart {
 struct DemoText {
   DWORD helpWindow;
   DWORD pageWindows[DEMO_PAGE_COUNT];
+  DWORD keysWindow;  // the list of every key, shown by H
+};
+
+// The tools for studying the effect: pause and single step, the blur and the
+// trail texture on view, the fade, the lines of figures and the clip recorder.
+// All zero is the demonstration as it starts: running, blur on, fade 220/255.
+struct StudyState {
+  bool paused;
+  bool stepPending;    // one animated frame to run while paused
+  bool frozen;         // this frame leaves the animation and the trail as they are
+  bool blurOff;        // the trail is not added over the frame
+  bool trailView;      // the render texture shown in a corner
+  bool infoLine;       // frame rate, mode and device drawn on the frame
+  bool keysShown;      // the key list instead of the text windows
+  int fadeAdjust;      // added to the fade's 220
+  DWORD noticeFrames;  // frames the fade stays on view after it changed
+  // Title bar figures, measured over about a second.
+  DWORD titleTick;
+  DWORD titleFrames;
+  DWORD titleRate;     // frames per second over the last measure
+  // The clip recorder. Frames count RenderScene calls from the start of the run,
+  // as the shell counts them for -CAPTURE.
+  DWORD runFrame;
+  int recordFirst;     // -RECORD=first,count; count 0 for none
+  int recordCount;
+  bool recording;
+  bool clipStarted;    // the clip's number is chosen
+  int clipNumber;      // ClipNN_FFFF.bmp
+  int clipFrame;
 };
 
 extern DemoState demo;
@@ -87,6 +116,7 @@ extern ScenePart sceneParts[MODEL_PART_COUNT];
 extern DemoText demoText;
 // sin(heading) of the last screen pass; decides which wing is drawn first.
 extern float sinHeading;
+extern StudyState study;
 
 // ---- The callbacks the shell calls ----
 extern const D3DFEApplication vantrelApplication;
@@ -125,3 +155,34 @@ void DrawScreenQuad(LPDIRECT3DDEVICE7 device, LPDIRECTDRAWSURFACE7 texture, DWOR
 void DrawFlashes(LPDIRECT3DDEVICE7 device, int intoTexture);
 void SpawnFlash(void);
 void GetPartKeyframe(D3DTMatrix* matrix, int partNumber, unsigned int frame);
+void DrawFlashesInPlace(LPDIRECT3DDEVICE7 device);
+
+// ---- Studying the effect ----
+#define STUDY_FADE_DEFAULT 220
+#define STUDY_FADE_LOWEST 120
+#define STUDY_FADE_HIGHEST 250
+#define STUDY_FADE_STEP 5
+#define STUDY_RECORD_MAX_FRAMES 10000
+void ResetStudyState(void);
+// 1 when the key is one of the study keys (and has acted).
+int StudyKey(WPARAM key);
+DWORD StudyFadeGrey(void);
+// Decides whether this frame animates: running, or paused with a step asked for.
+void StudyBeginFrame(void);
+// Reads "-RECORD=first,count" from the application's arguments; a bad value is
+// reported and records nothing.
+void ParseRecordOption(const char* arguments);
+void StartClip(void);
+void StopClip(void);
+// After the frame is drawn: writes it when a clip is being recorded.
+void RecordFrame(void);
+void CreateKeysWindow(void);
+void DrawTrailView(LPDIRECT3DDEVICE7 device);
+// The information and status lines, and the key list.
+void DrawStudyText(void);
+// The recording mark: drawn after the frame is written, so clips stay clean.
+void DrawRecordingMark(LPDIRECT3DDEVICE7 device);
+// The window's title: program, frame rate, mode and device, about once a second.
+void UpdateTitleBar(void);
+// "640x480x32 window, double-buffered, Direct3D HAL" into `text`.
+void DescribeDisplay(char* text, size_t size);

@@ -224,6 +224,28 @@ static int D3DFECapture(LPDIRECTDRAWSURFACE7 surface, const char* directory) {
   return 1;
 }
 
+// A named picture of any surface (a recorder's numbered frames, say): written into
+// the capture directory under the caller's name, never over a file already there.
+// No beep: a recorder writes one a frame.
+int D3DFECaptureSurfaceAs(LPDIRECTDRAWSURFACE7 surface, const char* fileName) {
+  char name[D3DFE_CAPTURE_NAME_SIZE];
+  if (!fileName || !*fileName) return 0;
+  if ((size_t)snprintf(name, sizeof(name), "%s%s", shell.captureDirectory, fileName) >= sizeof(name)) {
+    OutputDebugStringA("Tarvex *WARNING* : Capture directory too long for a file name.\n");
+    return 0;
+  }
+  if (D3DFEFileExists(name)) return -1;
+  CapturePicture picture;
+  memset(&picture, 0, sizeof(picture));
+  if (!D3DFEDescribeSurface(surface, &picture)) return 0;
+  BOOL wasSuspended = shell.suspended;
+  shell.suspended = 1;
+  int written = D3DFECopySurface(surface, &picture) && D3DFEWriteCapture(&picture, name);
+  shell.suspended = wasSuspended;
+  free(picture.pixels);
+  return written;
+}
+
 int D3DFEScreenCapture(const char* directory) {
   // Single-buffered full screen draws straight into the primary surface.
   LPDIRECTDRAWSURFACE7 surface = (shell.buffering == 1 && shell.fullScreen) ? shell.frontBuffer : shell.backBuffer;

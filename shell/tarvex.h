@@ -112,3 +112,8 @@ void D3DFEQuery(int number, DWORD_PTR* out);
 // device; `translucent` 1 takes the alpha from the bitmap named "t" + `name`. The
 // surface stays the shell's: the application borrows it until the next release.
 int D3DFELoadTexture(const char* name, int translucent, LPDIRECTDRAWSURFACE7* out);
+
+// Writes `surface` (16, 24 or 32 bits) as a 24-bit BMP named `fileName` in the
+// capture directory. 1 when written, 0 on failure (reported on the debug output,
+// no partial file left), -1 when a file of that name exists (left untouched).
+int D3DFECaptureSurfaceAs(LPDIRECTDRAWSURFACE7 surface, const char* fileName);

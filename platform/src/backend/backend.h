@@ -92,7 +92,8 @@ class Backend {
   virtual void idlePass() {}
   // Blocks until the user may have done something, or for at most `timeoutMs`
   // (negative: no limit). May return early; the caller looks at its queue again.
-  virtual void waitForEvents(int64_t timeoutMs) = 0;
+  // A backend that cannot block returns at once, and the caller then polls.
+  virtual void waitForEvents(int64_t timeoutMs) {}
 
   // A modal message box; returns the button chosen (IDOK ...).
   virtual int messageBox(const MessageBoxRequest& request) = 0;

@@ -336,8 +336,12 @@ TEST_F(FrameTest, LossInsideAFrameDropsOnlyThatFrame) {
 // primary cannot be restored in a mode that is gone, so everything is set up again
 // (the program's own mode with it) and the program goes on.
 TEST_F(FrameTest, ModeChangeUnderFullScreenSetsEverythingUpAgain) {
+  static int screenWidth, screenHeight;
   testApp.onRender = [](LPDIRECT3DDEVICE7) {
     if (testApp.renderSceneCalls == 2) PostMessageA(shell.window, LOSE_SURFACES, 0, 0);
+    if (testApp.renderSceneCalls != 4) return;
+    screenWidth = GetSystemMetrics(SM_CXSCREEN);
+    screenHeight = GetSystemMetrics(SM_CYSCREEN);
   };
   testApp.onWindowMessage = [](HWND, UINT message, WPARAM, LPARAM) {
     if (message == LOSE_SURFACES) pt::changeDesktop(800, 600, 16);
@@ -349,8 +353,8 @@ TEST_F(FrameTest, ModeChangeUnderFullScreenSetsEverythingUpAgain) {
   EXPECT_FALSE(logged("ERROR"));
   EXPECT_TRUE(pt::messageBoxes().empty());
   const DisplayModeRecord* mode = &modes[shell.modeIndex][shell.driverIndex];
-  EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), (int)mode->width);
-  EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), (int)mode->height);
+  EXPECT_EQ(screenWidth, (int)mode->width);  // the program's mode again while it runs
+  EXPECT_EQ(screenHeight, (int)mode->height);
 }
 
 // Only a set-up that then fails ends the program, with the set-up's own texts and

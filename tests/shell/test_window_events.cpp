@@ -69,11 +69,11 @@ TEST_F(WindowEventTest, RestoreRebuildsOnlyWhenItMust) {
 TEST_F(WindowEventTest, MinimisedLoopSleepsUntilItsNextMessage) {
   static DWORD restoredAt;
   DWORD minimisedAt = 0, firstFrameAt = 0;
-  int ticksBefore = 0;
+  int framesBefore = 0, framesAfter = 0;
   run({[&]() {
          pt::minimizeWindow(shell.window);
          minimisedAt = GetTickCount();
-         ticksBefore = testApp.renderSceneCalls;
+         framesBefore = testApp.renderSceneCalls;
          // The user restores the window five seconds later.
          SetTimer(nullptr, 0, 5000, [](HWND, UINT, UINT_PTR id, DWORD) {
            KillTimer(nullptr, id);
@@ -81,11 +81,14 @@ TEST_F(WindowEventTest, MinimisedLoopSleepsUntilItsNextMessage) {
            pt::restoreWindow(shell.window);
          });
        },
-       [&]() { firstFrameAt = GetTickCount(); }});
+       [&]() {
+         firstFrameAt = GetTickCount();
+         framesAfter = testApp.renderSceneCalls;
+       }});
   EXPECT_EQ(script::stepsRun(), 2u);
   EXPECT_EQ(restoredAt - minimisedAt, 5000u);
   EXPECT_EQ(firstFrameAt, restoredAt);
-  EXPECT_EQ(testApp.renderSceneCalls, ticksBefore + 1);
+  EXPECT_EQ(framesAfter, framesBefore + 1);  // nothing rendered while minimised
 }
 
 // ---------------------------------------------------------------------------

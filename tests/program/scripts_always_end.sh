@@ -37,6 +37,13 @@ cat >"$dir/inactive.keys" <<'KEYS'
 2 deactivate
 5 activate
 KEYS
+# A full-screen program is minimised when it loses the foreground; the user comes
+# back by restoring it.
+cat >"$dir/inactive_full.keys" <<'KEYS'
+2 deactivate
+5 activate
+5 restore
+KEYS
 cat >"$dir/depth.keys" <<'KEYS'
 2 answer CANCEL
 2 display 1024 768 8
@@ -46,7 +53,9 @@ KEYS
 for name in minimise inactive depth; do
   for display in "" -FULLSCREEN; do
     [ "$name" != depth ] || [ -z "$display" ] || continue  # full screen only notes a desktop change
-    run "$name" $display -AUTOKILL_TIME=10
+    script=$name
+    [ "$name$display" != inactive-FULLSCREEN ] || script=inactive_full
+    run "$script" $display -AUTOKILL_TIME=10
     [ "$status" -eq 43 ] || fail "$name $display: exit status $status, expected 43"
     grep -q "Tarvex AUTOKILL : 11 frames elapsed" "$dir/debug.log" || fail "$name $display: no auto-kill line"
     ! grep -q 'ERROR' "$dir/debug.log" || fail "$name $display: an error line was written"

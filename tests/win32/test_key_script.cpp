@@ -126,7 +126,25 @@ TEST(KeyScriptParse, OnlyRegularFilesAreRead) {
   rmdir(dir.c_str());
 }
 
-class KeyScriptReplay : public Win32Test {};
+class KeyScriptReplay : public Win32Test {
+ protected:
+  // A shown window on a headless backend that replays `text`; frame 0 delivered.
+  static HWND scriptedWindow(const char* text) {
+    std::vector<ScriptAction> actions;
+    std::string error;
+    if (!platform::parseKeyScript(text, actions, error)) return nullptr;
+    platform::win32::resetState(platform::createHeadlessBackend(actions, platform::DesktopInfo{}));
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = recordingProc;
+    wc.lpszClassName = "ScriptClass";
+    RegisterClassA(&wc);
+    HWND window =
+        CreateWindowExA(0, "ScriptClass", "", kShellStyle, 0, 0, 400, 300, nullptr, nullptr, nullptr, nullptr);
+    ShowWindow(window, SW_SHOW);
+    platform::testing::pumpMessages();
+    return window;
+  }
+};
 
 TEST_F(KeyScriptReplay, ActionsArriveAfterTheirFrameIsPresented) {
   std::vector<ScriptAction> actions;
@@ -159,17 +177,8 @@ TEST_F(KeyScriptReplay, ActionsArriveAfterTheirFrameIsPresented) {
 // last one: the script goes on and restores the window. WaitMessage sleeps until
 // the next such frame, so the manual clock shows exactly how long that took.
 TEST_F(KeyScriptReplay, IdlePassesMoveTheScriptWhileNothingIsPresented) {
-  std::vector<ScriptAction> actions;
-  std::string error;
-  ASSERT_TRUE(platform::parseKeyScript("1 minimize\n4 restore\n", actions, error));
-  platform::win32::resetState(platform::createHeadlessBackend(actions, platform::DesktopInfo{}));
-  WNDCLASSA wc{};
-  wc.lpfnWndProc = recordingProc;
-  wc.lpszClassName = "ScriptClass";
-  RegisterClassA(&wc);
-  HWND window = CreateWindowExA(0, "ScriptClass", "", kShellStyle, 0, 0, 400, 300, nullptr, nullptr, nullptr, nullptr);
-  ShowWindow(window, SW_SHOW);
-  platform::testing::pumpMessages();
+  HWND window = scriptedWindow("1 minimize\n4 restore\n");
+  ASSERT_NE(window, nullptr);
   platform::desktop::framePresented();
   platform::testing::pumpMessages();
   ASSERT_TRUE(IsIconic(window));
@@ -186,6 +195,21 @@ TEST_F(KeyScriptReplay, IdlePassesMoveTheScriptWhileNothingIsPresented) {
   }
   EXPECT_FALSE(IsIconic(window));
   EXPECT_EQ(GetTickCount() - start, 3u * 16u);  // frames 2, 3 and 4
+}
+
+// Activation reaches the window procedure as sent messages and queues nothing: it
+// ends a wait all the same, so a program waiting while inactive sees it at once.
+TEST_F(KeyScriptReplay, ActivationFromTheScriptEndsAWait) {
+  HWND window = scriptedWindow("1 deactivate\n3 activate\n");
+  ASSERT_NE(window, nullptr);
+  platform::desktop::framePresented();
+  platform::testing::pumpMessages();
+  ASSERT_NE(lastOf(WM_ACTIVATEAPP), nullptr);
+  EXPECT_EQ(lastOf(WM_ACTIVATEAPP)->wParam, static_cast<WPARAM>(FALSE));
+  DWORD start = GetTickCount();
+  EXPECT_TRUE(WaitMessage());
+  EXPECT_EQ(lastOf(WM_ACTIVATEAPP)->wParam, static_cast<WPARAM>(TRUE));
+  EXPECT_EQ(GetTickCount() - start, 2u * 16u);  // frames 2 and 3
 }
 
 }  // namespace

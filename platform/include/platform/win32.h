@@ -928,7 +928,8 @@ BOOL WINAPI PostMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
 void WINAPI PostQuitMessage(int nExitCode);
 LONG WINAPI GetMessageTime(void);
 // Waiting for the queue: both return once a message (posted, input, quit, paint or
-// a due timer) is waiting. MsgWaitForMultipleObjects waits on no kernel objects
+// a due timer) is waiting, or once the user's input reached a window procedure as a
+// sent message (activation, sizing). MsgWaitForMultipleObjects waits on no kernel objects
 // here (nCount 0 only) and gives WAIT_OBJECT_0 for a message, WAIT_TIMEOUT after
 // dwMilliseconds (INFINITE: no limit).
 BOOL WINAPI WaitMessage(void);

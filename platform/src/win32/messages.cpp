@@ -165,18 +165,21 @@ int64_t untilNextTimer() {
   return wait;
 }
 
-// Waits until a message is waiting (true) or `timeoutMs` has passed (false; a
-// negative timeout never passes). The backend's events are taken in meanwhile, so
-// the user (or the key script) can always end the wait.
+// Waits until a message is waiting or one was sent into a window procedure (true),
+// or `timeoutMs` has passed (false; a negative timeout never passes). The backend's
+// events are taken in meanwhile, so the user (or the key script) can always end the
+// wait.
 bool waitForMessage(int64_t timeoutMs) {
   const uint64_t start = clock::milliseconds();
+  const uint64_t sentBefore = state().messagesSent;
+  auto somethingHappened = [&] { return messageWaiting() || state().messagesSent != sentBefore; };
   for (;;) {
     presentIfDirty();
     backend().pumpEvents(inputSink());
-    if (messageWaiting()) return true;
+    if (somethingHappened()) return true;
     noteEmptyPoll();
     backend().pumpEvents(inputSink());  // an idle pass may have brought the script's next action
-    if (messageWaiting()) return true;
+    if (somethingHappened()) return true;
     int64_t wait = untilNextTimer();
     if (timeoutMs >= 0) {
       int64_t left = timeoutMs - static_cast<int64_t>(clock::milliseconds() - start);
@@ -196,6 +199,7 @@ LRESULT sendMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     return 0;
   }
   WNDPROC proc = w->proc;
+  ++state().messagesSent;
   return proc ? proc(window, message, wParam, lParam) : DefWindowProcA(window, message, wParam, lParam);
 }
 

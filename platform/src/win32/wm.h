@@ -156,6 +156,9 @@ struct State {
   // loop pass that presents nothing is told to the backend as an idle pass.
   bool emptyPollSeen = false;
   uint32_t framesAtEmptyPoll = 0;
+  // Messages sent into window procedures: a wait for messages also ends when the
+  // user's input arrived as sent messages (activation, sizing), which queue nothing.
+  uint64_t messagesSent = 0;
   std::vector<Timer> timers;
   UINT_PTR nextThreadTimerId = 1;
   // menus, accelerators, GDI

@@ -127,6 +127,15 @@ static void D3DFEApplyFlagsToSelection(void) {
   }
 }
 
+// A secondary driver that cannot render in a window is taken in full screen, as the
+// application's own secondary flag asks for (it sets the full-screen flag with it);
+// the check would otherwise move a windowed request back to the primary driver.
+static void D3DFESecondaryImpliesFullScreen(void) {
+  if (!D3DFEWantsSecondary() || shell.fullScreen || drivers[shell.driverIndex].canRenderWindowed) return;
+  shell.fullScreen = 1;
+  OutputDebugStringA("Tarvex : The secondary display driver renders only in full screen: starting in full screen.\n");
+}
+
 // The last Z-buffer format with the Z (and stencil) depths the command line asked
 // for; the default stays without a match.
 static void D3DFEApplyRequestedDepths(void) {
@@ -193,11 +202,21 @@ static void D3DFERenderFailed(void) {
   D3DFEQuit();
 }
 
+static int D3DFECanRender(void) { return !shell.minimized && !shell.suspended && shell.ready; }
+
+// Renders as fast as it can; with nothing to render (minimised, inactive, not set
+// up) it sleeps until the next message instead of polling, so that a program at
+// rest costs nothing. Any message, a timer tick included, ends the wait, and the
+// next pass renders again at once when the flags allow it.
 static void D3DFEMainLoop(void) {
   int running = 1;
   while (running) {
     running = D3DFEPumpMessages();
-    if (!shell.minimized && !shell.suspended && shell.ready && !D3DFERender()) D3DFERenderFailed();
+    if (D3DFECanRender()) {
+      if (!D3DFERender()) D3DFERenderFailed();
+    } else if (running) {
+      WaitMessage();
+    }
   }
 }
 
@@ -255,6 +274,7 @@ int D3DFEWinMain(HINSTANCE instance, HINSTANCE previousInstance, LPSTR commandLi
     shell.deviceIndex = D3DFEBestDeviceOf(1);
   }
   D3DFEApplyFlagsToSelection();
+  D3DFESecondaryImpliesFullScreen();
   shell.zBufferFormatIndex = D3DFEDefaultZBufferFormat(shell.driverIndex, shell.deviceIndex,
                                                        (shell.programFlags & D3DFE_PF_STENCIL) != 0);
   D3DFEApplyRequestedDepths();

@@ -1,6 +1,6 @@
-// One frame: auto-kill, clear, lost-surface restore, the application's
-// RenderScene, presentation by flip (full screen) or clipped copy (window), the
-// scheduled capture and the frame count.
+// One frame: auto-kill, recovery from a display-mode change, clear, lost-surface
+// restore, the application's RenderScene, presentation by flip (full screen) or
+// clipped copy (window), the scheduled capture and the frame count.
 #include <string.h>
 
 #include "shell_state.h"
@@ -25,6 +25,12 @@ int CheckForLostSurfaces(void) {
   }
   if (shell.zBuffer && !D3DFERestoreIfLost(shell.zBuffer)) {
     OutputDebugStringA("Tarvex *ERROR* : Failed to restore Z-Buffer surface\n");
+    result = 0;
+  }
+  // A window's back buffer is a surface of its own; the back buffers of a flipping
+  // chain come back with the front buffer.
+  if (!shell.fullScreen && shell.backBuffer && !D3DFERestoreIfLost(shell.backBuffer)) {
+    OutputDebugStringA("Tarvex *ERROR* : Failed to restore back buffer surface\n");
     result = 0;
   }
   if (shell.frontBuffer && !D3DFERestoreIfLost(shell.frontBuffer)) {
@@ -59,14 +65,20 @@ static void D3DFEClearFrame(void) {
     OutputDebugStringA("Tarvex *WARNING* : Viewport clear failed in D3DFERender()\n");
 }
 
+#define D3DFE_PRESENTED 1
+#define D3DFE_PRESENT_FAILED 0
+#define D3DFE_PRESENT_LOST -1
+
 static int D3DFEFlip(void) {
-  if (shell.buffering == 1) return 1;  // the device drew into the front buffer
+  if (shell.buffering == 1) return D3DFE_PRESENTED;  // the device drew into the front buffer
   DWORD flags = shell.vsync ? DDFLIP_WAIT : DDFLIP_WAIT | DDFLIP_NOVSYNC;
-  if (FAILED(shell.frontBuffer->Flip(NULL, flags))) {
+  HRESULT result = shell.frontBuffer->Flip(NULL, flags);
+  if (result == DDERR_SURFACELOST) return D3DFE_PRESENT_LOST;
+  if (FAILED(result)) {
     OutputDebugStringA("Tarvex *ERROR* : Flip() failed in D3DFERender()\n");
-    return 0;
+    return D3DFE_PRESENT_FAILED;
   }
-  return 1;
+  return D3DFE_PRESENTED;
 }
 
 // Copies the back buffer into the window; never reads beyond the back buffer when
@@ -80,14 +92,29 @@ static int D3DFECopyToWindow(void) {
   ClientToScreen(shell.window, &origin);
   RECT destination = {source.left + origin.x, source.top + origin.y, source.right + origin.x,
                       source.bottom + origin.y};
-  if (source.bottom - source.top <= 0 || source.right - source.left <= 0) return 1;
+  if (source.bottom - source.top <= 0 || source.right - source.left <= 0) return D3DFE_PRESENTED;
   if (shell.vsync && FAILED(shell.directDraw->WaitForVerticalBlank(DDWAITVB_BLOCKBEGIN, NULL)))
     OutputDebugStringA("Tarvex *WARNING* : WaitForVerticalBlank() failed in D3DFERender()\n");
-  if (FAILED(shell.frontBuffer->Blt(&destination, shell.backBuffer, &source, DDBLT_WAIT, NULL))) {
+  HRESULT result = shell.frontBuffer->Blt(&destination, shell.backBuffer, &source, DDBLT_WAIT, NULL);
+  if (result == DDERR_SURFACELOST) return D3DFE_PRESENT_LOST;
+  if (FAILED(result)) {
     OutputDebugStringA("Tarvex *ERROR* : Blt() failed in D3DFERender()\n");
-    return 0;
+    return D3DFE_PRESENT_FAILED;
   }
-  return 1;
+  return D3DFE_PRESENTED;
+}
+
+// Another program changed the display mode under the full-screen display: the
+// primary answers DDERR_WRONGMODE to Restore, and surfaces of a mode that is gone
+// cannot come back. Everything is built again for the current selection, which
+// sets the program's mode again. 0 only when that set-up fails.
+static int D3DFERecoverFromModeChange(void) {
+  if (!shell.fullScreen || !shell.frontBuffer || shell.frontBuffer->IsLost() != DDERR_SURFACELOST) return 1;
+  if (shell.frontBuffer->Restore() != DDERR_WRONGMODE) return 1;  // the lost-surface check sees to the rest
+  OutputDebugStringA("Tarvex : Display mode has changed, recreating D3D\n");
+  D3DFEReleaseAll();
+  return D3DFEInitialiseDirect3D(shell.driverIndex, shell.fullScreen, shell.modeIndex, shell.zBufferOn,
+                                 shell.buffering, shell.deviceIndex, shell.zBufferFormatIndex);
 }
 
 // ---------------------------------------------------------------------------
@@ -101,6 +128,10 @@ int D3DFERender(void) {
     D3DFEQuit();
     return 1;
   }
+  if (!D3DFERecoverFromModeChange()) {
+    OutputDebugStringA("Tarvex *ERROR* : Failed to restore primary surface\n");
+    return 0;
+  }
   if (shell.programFlags & D3DFE_PF_FRAME_RATE_PER_FRAME) shell.framesPerSecond = D3DFEInstantFrameRate();
   D3DFEConfinePendingCursor();
   D3DFEClearFrame();
@@ -113,7 +144,14 @@ int D3DFERender(void) {
       OutputDebugStringA("Tarvex *ERROR* : RenderScene failed in D3DFERender()\n");
     return 0;
   }
-  if (!(shell.fullScreen ? D3DFEFlip() : D3DFECopyToWindow())) return 0;
+  int presented = shell.fullScreen ? D3DFEFlip() : D3DFECopyToWindow();
+  if (presented == D3DFE_PRESENT_FAILED) return 0;
+  if (presented == D3DFE_PRESENT_LOST) {
+    // Lost during the frame: the frame is not shown and not counted; the next one
+    // restores the surfaces before drawing, as after a loss between frames.
+    OutputDebugStringA("Tarvex *WARNING* : Surface lost while presenting in D3DFERender()\n");
+    return 1;
+  }
   if (shell.captureFrame != -1 && (int)shell.frameCount == shell.captureFrame)
     D3DFEScreenCapture(shell.captureDirectory);
   shell.frameCount += 1;

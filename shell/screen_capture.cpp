@@ -247,8 +247,10 @@ int D3DFECaptureSurfaceAs(LPDIRECTDRAWSURFACE7 surface, const char* fileName) {
 }
 
 int D3DFEScreenCapture(const char* directory) {
-  // Single-buffered full screen draws straight into the primary surface.
-  LPDIRECTDRAWSURFACE7 surface = (shell.buffering == 1 && shell.fullScreen) ? shell.frontBuffer : shell.backBuffer;
+  // The picture on screen: in full screen the front buffer (after a flip the back
+  // buffer holds an older page); in a window the back buffer, which keeps the frame
+  // that was copied into the window.
+  LPDIRECTDRAWSURFACE7 surface = shell.fullScreen ? shell.frontBuffer : shell.backBuffer;
   shell.suspended = 1;
   int written = D3DFECapture(surface, directory);
   shell.suspended = 0;

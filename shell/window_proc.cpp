@@ -238,7 +238,12 @@ static void D3DFEUnusableDesktopDepth(DWORD depth) {
   shell.suspended = 1;
   shell.ready = 0;
   D3DFEFormat("This color depth (%u bpp) is not supported by any 3D device. Exiting program.\n", (unsigned)depth);
-  if (D3DFEMessageBox(messageText, MB_OKCANCEL | MB_ICONERROR) == IDOK) D3DFEQuit();
+  if (D3DFEMessageBox(messageText, MB_OKCANCEL | MB_ICONERROR) == IDOK) {
+    D3DFEQuit();
+    return;
+  }
+  // Declined: the window shows that the program waits (D3DFEPaintWindow).
+  InvalidateRect(shell.window, NULL, FALSE);
 }
 
 static void D3DFEDisplayChange(WPARAM wParam, LPARAM lParam) {
@@ -449,8 +454,13 @@ static void D3DFERepaintLastFrame(HWND window) {
   }
 }
 
+// After the user declined to end the program on a desktop too shallow for any
+// device, nothing renders until the depth changes: the window says so.
+static int D3DFEWaitingForDepth(void) { return !shell.ready && !shell.fullScreen && shell.desktopDepth < 16; }
+
 // The paused message, centred in white on black.
 static void D3DFEPaintPausedMessage(HWND window) {
+  const char* text = D3DFEWaitingForDepth() ? "Paused: colour depth below 16 bpp" : shell.pausedMessage;
   HDC dc = GetDC(window);
   if (!dc) return;
   RECT client;
@@ -460,10 +470,10 @@ static void D3DFEPaintPausedMessage(HWND window) {
   int oldMode = SetBkMode(dc, TRANSPARENT);
   COLORREF oldColour = SetTextColor(dc, 0xFFFFFF);
   Rectangle(dc, client.left, client.top, client.right + 1, client.bottom + 1);
-  int length = (int)strlen(shell.pausedMessage);
+  int length = (int)strlen(text);
   SIZE extent = {0, 0};
-  GetTextExtentPoint32A(dc, shell.pausedMessage, length, &extent);
-  TextOutA(dc, (client.right - extent.cx) / 2, (client.bottom - extent.cy) / 2, shell.pausedMessage, length);
+  GetTextExtentPoint32A(dc, text, length, &extent);
+  TextOutA(dc, (client.right - extent.cx) / 2, (client.bottom - extent.cy) / 2, text, length);
   SetTextColor(dc, oldColour);
   SetBkMode(dc, oldMode);
   SelectObject(dc, oldBrush);

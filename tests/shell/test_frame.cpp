@@ -236,6 +236,146 @@ TEST_F(FrameTest, ScheduledCaptureIsTakenOnceAfterItsFrame) {
   fs::remove_all(pattern);
 }
 
+// The capture shows the frame on screen: capture n holds the n-th frame drawn, in
+// a window and in full screen with one, two and three buffers (after a flip the
+// back buffer holds an older page).
+TEST_F(FrameTest, CaptureHoldsTheFrameOnScreenInEveryBufferingMode) {
+  static DWORD colourOfFrame5;
+  const char* displays[] = {"", "-FULLSCREEN"};
+  for (const char* display : displays) {
+    for (int buffering = 1; buffering <= 3; ++buffering) {
+      startMachine(defaultMachine(1024, 768, 32));
+      testApp.onRender = [](LPDIRECT3DDEVICE7 device) {
+        D3DCOLOR colour = 0xFF000000u | (DWORD)(testApp.renderSceneCalls * 20);
+        if (testApp.renderSceneCalls == 6) colourOfFrame5 = colour & 0xFFFFFF;
+        device->Clear(0, nullptr, D3DCLEAR_TARGET, colour, 1.0f, 0);
+      };
+      std::string pattern = (fs::temp_directory_path() / "shell_frame_XXXXXX").string();
+      ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+      std::string commandLine = std::string(display) + " -BUFFER=" + std::to_string(buffering) +
+                                " -AUTOKILL_TIME=7 -CAPTURE=5 -CAPTURE_DIR=" + pattern;
+      SCOPED_TRACE(commandLine);
+      EXPECT_EQ(runShell(commandLine.c_str()), 555);
+      EXPECT_EQ(shell.buffering, (DWORD)buffering);
+      std::FILE* file = std::fopen((pattern + "/Screen00.bmp").c_str(), "rb");
+      ASSERT_NE(file, nullptr);
+      unsigned char pixel[3] = {};
+      std::fseek(file, 54, SEEK_SET);
+      EXPECT_EQ(std::fread(pixel, 1, 3, file), 3u);
+      std::fclose(file);
+      EXPECT_EQ(pixel[0], colourOfFrame5 & 0xFF);
+      fs::remove_all(pattern);
+    }
+  }
+}
+
+// Lost between two frames in a window: the window's back buffer is a surface of its
+// own and is restored with the rest, whatever the buffering setting.
+TEST_F(FrameTest, LostSurfacesInAWindowAreRestoredWithTheBackBuffer) {
+  static bool backLostDuringScene;
+  for (int buffering = 1; buffering <= 3; ++buffering) {
+    startMachine(defaultMachine(1024, 768, 32));
+    testApp.flags = D3DFE_PF_ZBUFFER;
+    testApp.onRender = [](LPDIRECT3DDEVICE7) {
+      if (testApp.renderSceneCalls == 2) PostMessageA(shell.window, LOSE_SURFACES, 0, 0);
+      if (testApp.renderSceneCalls == 3) backLostDuringScene = shell.backBuffer->IsLost() == DDERR_SURFACELOST;
+    };
+    testApp.onWindowMessage = [](HWND, UINT message, WPARAM, LPARAM) {
+      if (message == LOSE_SURFACES) pt::loseDxSurfaces();
+    };
+    backLostDuringScene = true;
+    std::string commandLine = "-AUTOKILL_TIME=4 -BUFFER=" + std::to_string(buffering);
+    SCOPED_TRACE(commandLine);
+    EXPECT_EQ(runShell(commandLine.c_str()), 555);
+    EXPECT_FALSE(backLostDuringScene);
+    EXPECT_EQ(testApp.renderSceneCalls, 5);
+    EXPECT_FALSE(logged("ERROR"));
+    EXPECT_TRUE(pt::messageBoxes().empty());
+  }
+}
+
+TEST_F(FrameTest, FailedBackBufferRestoreEndsTheProgram) {
+  testApp.onRender = [](LPDIRECT3DDEVICE7) {
+    if (testApp.renderSceneCalls == 2) PostMessageA(shell.window, LOSE_SURFACES, 0, 0);
+  };
+  testApp.onWindowMessage = [](HWND, UINT message, WPARAM, LPARAM) {
+    if (message != LOSE_SURFACES) return;
+    ASSERT_TRUE(pt::loseDxSurface(shell.backBuffer));
+    pt::injectDxFailure("IDirectDrawSurface7::Restore", E_FAIL);
+  };
+  EXPECT_EQ(runShell("-AUTOKILL"), 0);
+  EXPECT_TRUE(logged("Tarvex *ERROR* : Failed to restore back buffer surface\n"));
+  EXPECT_TRUE(logged("Tarvex *ERROR* : CheckForLostSurfaces() failed in D3DFERender()\n"));
+  EXPECT_EQ(testApp.renderSceneCalls, 2);
+}
+
+// Lost inside a frame, between BeginScene and the present: the present answers
+// DDERR_SURFACELOST, that frame is neither shown nor counted, and the next frame
+// restores the surfaces and goes on.
+TEST_F(FrameTest, LossInsideAFrameDropsOnlyThatFrame) {
+  const char* commandLines[] = {"-AUTOKILL_TIME=4", "-AUTOKILL_TIME=4 -BUFFER=3", "-FULLSCREEN -AUTOKILL_TIME=4",
+                                "-FULLSCREEN -BUFFER=3 -AUTOKILL_TIME=4"};
+  for (const char* commandLine : commandLines) {
+    startMachine(defaultMachine(1024, 768, 32));
+    testApp.onRender = [](LPDIRECT3DDEVICE7 device) {
+      if (testApp.renderSceneCalls != 3) return;
+      ASSERT_EQ(device->BeginScene(), D3D_OK);
+      pt::loseDxSurfaces();
+      device->EndScene();
+    };
+    SCOPED_TRACE(commandLine);
+    EXPECT_EQ(runShell(commandLine), 555);
+    EXPECT_TRUE(logged("Tarvex *WARNING* : Surface lost while presenting in D3DFERender()\n"));
+    EXPECT_FALSE(logged("ERROR"));
+    EXPECT_EQ(testApp.renderSceneCalls, 6);  // five counted frames and the dropped one
+    EXPECT_EQ(shell.frameCount, 5u);
+  }
+}
+
+// Another program changes the display mode under the full-screen display: the
+// primary cannot be restored in a mode that is gone, so everything is set up again
+// (the program's own mode with it) and the program goes on.
+TEST_F(FrameTest, ModeChangeUnderFullScreenSetsEverythingUpAgain) {
+  static int screenWidth, screenHeight;
+  testApp.onRender = [](LPDIRECT3DDEVICE7) {
+    if (testApp.renderSceneCalls == 2) PostMessageA(shell.window, LOSE_SURFACES, 0, 0);
+    if (testApp.renderSceneCalls != 4) return;
+    screenWidth = GetSystemMetrics(SM_CXSCREEN);
+    screenHeight = GetSystemMetrics(SM_CYSCREEN);
+  };
+  testApp.onWindowMessage = [](HWND, UINT message, WPARAM, LPARAM) {
+    if (message == LOSE_SURFACES) pt::changeDesktop(800, 600, 16);
+  };
+  EXPECT_EQ(runShell("-FULLSCREEN -AUTOKILL_TIME=4"), 555);
+  EXPECT_TRUE(logged("Tarvex : Display mode has changed, recreating D3D\n"));
+  EXPECT_EQ(testApp.count("InitView"), 2);
+  EXPECT_EQ(testApp.renderSceneCalls, 5);
+  EXPECT_FALSE(logged("ERROR"));
+  EXPECT_TRUE(pt::messageBoxes().empty());
+  const DisplayModeRecord* mode = &modes[shell.modeIndex][shell.driverIndex];
+  EXPECT_EQ(screenWidth, (int)mode->width);  // the program's mode again while it runs
+  EXPECT_EQ(screenHeight, (int)mode->height);
+}
+
+// Only a set-up that then fails ends the program, with the set-up's own texts and
+// the render failure's.
+TEST_F(FrameTest, FailedSetUpAfterAModeChangeEndsTheProgram) {
+  testApp.onRender = [](LPDIRECT3DDEVICE7) {
+    if (testApp.renderSceneCalls == 2) PostMessageA(shell.window, LOSE_SURFACES, 0, 0);
+  };
+  testApp.onWindowMessage = [](HWND, UINT message, WPARAM, LPARAM) {
+    if (message != LOSE_SURFACES) return;
+    pt::changeDesktop(800, 600, 16);
+    pt::injectDxFailure("IDirectDraw7::SetDisplayMode", E_FAIL);
+  };
+  EXPECT_EQ(runShell("-FULLSCREEN -AUTOKILL_TIME=4"), 0);
+  EXPECT_TRUE(logged("Tarvex *ERROR* : SetDisplayMode() failed\n"));
+  EXPECT_TRUE(logged("Tarvex : D3DFERender() has failed! Aborting program\n"));
+  ASSERT_FALSE(pt::messageBoxes().empty());
+  EXPECT_EQ(pt::messageBoxes().back().text, "Rendering has failed\nAborting program");
+  EXPECT_EQ(testApp.renderSceneCalls, 2);
+}
+
 TEST_F(FrameTest, TimerGivesHalfTheFramesOfTwoSeconds) {
   D3DFESetDefaults();
   shell.ready = 1;

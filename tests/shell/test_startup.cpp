@@ -100,6 +100,36 @@ TEST_F(StartupTest, E5SecondaryWantedWithOneDriver) {
   EXPECT_EQ(testApp.calls, (std::vector<std::string>{"AppStart", "AppEnd"}));
 }
 
+// The secondary driver asked for on the command line without -FULLSCREEN: it renders
+// only in full screen, so full screen is implied (as the application's secondary
+// flag does), with a line saying so; with -FULLSCREEN nothing needs saying. The
+// request is never moved back to the primary driver.
+TEST_F(StartupTest, SecondaryDriverIsNeverDroppedSilently) {
+  static const char kImplied[] = "Tarvex : The secondary display driver renders only in full screen: starting in full "
+                                 "screen.\n";
+  struct Case {
+    const char* commandLine;
+    bool line;
+  } cases[] = {
+      {"-SECONDARY -AUTOKILL_TIME=1", true},
+      {"-SECONDARY -WIDTH=800 -HEIGHT=600 -AUTOKILL_TIME=1", true},
+      {"-SECONDARY -FULLSCREEN -AUTOKILL_TIME=1", false},
+  };
+  for (const Case& c : cases) {
+    MachineSpec machine;
+    std::string error;
+    ASSERT_TRUE(platform::machinePreset("two-drivers", machine, error)) << error;
+    startMachine(machine);
+    SCOPED_TRACE(c.commandLine);
+    EXPECT_EQ(runShell(c.commandLine), 555);
+    EXPECT_EQ(shell.driverIndex, 1);
+    EXPECT_EQ(shell.fullScreen, 1);
+    EXPECT_EQ(logged(kImplied), c.line);
+    EXPECT_EQ(testApp.renderSceneCalls, 2);
+    EXPECT_TRUE(pt::messageBoxes().empty());
+  }
+}
+
 TEST_F(StartupTest, E6SelectionRefused) {
   // A desktop depth the devices cannot render at: the check refuses.
   MachineSpec machine = defaultMachine(1024, 768, 24);

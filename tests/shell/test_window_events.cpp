@@ -2,6 +2,8 @@
 // dragging its edges (limits and video-memory cuts), moving, activation, desktop
 // changes (unusable depths, another program holding the display), system commands,
 // menus opened in full screen, painting while suspended, and the quit code.
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -59,6 +61,34 @@ TEST_F(WindowEventTest, RestoreRebuildsOnlyWhenItMust) {
         commandLine);
     EXPECT_EQ(script::stepsRun(), 3u);
   }
+}
+
+// With nothing to render the main loop waits for its next message instead of
+// polling. The manual clock moves only when the loop waits, up to the next timer:
+// a polling loop would never reach the restore below. Restored, it renders at once.
+TEST_F(WindowEventTest, MinimisedLoopSleepsUntilItsNextMessage) {
+  static DWORD restoredAt;
+  DWORD minimisedAt = 0, firstFrameAt = 0;
+  int framesBefore = 0, framesAfter = 0;
+  run({[&]() {
+         pt::minimizeWindow(shell.window);
+         minimisedAt = GetTickCount();
+         framesBefore = testApp.renderSceneCalls;
+         // The user restores the window five seconds later.
+         SetTimer(nullptr, 0, 5000, [](HWND, UINT, UINT_PTR id, DWORD) {
+           KillTimer(nullptr, id);
+           restoredAt = GetTickCount();
+           pt::restoreWindow(shell.window);
+         });
+       },
+       [&]() {
+         firstFrameAt = GetTickCount();
+         framesAfter = testApp.renderSceneCalls;
+       }});
+  EXPECT_EQ(script::stepsRun(), 2u);
+  EXPECT_EQ(restoredAt - minimisedAt, 5000u);
+  EXPECT_EQ(firstFrameAt, restoredAt);
+  EXPECT_EQ(framesAfter, framesBefore + 1);  // nothing rendered while minimised
 }
 
 // ---------------------------------------------------------------------------
@@ -269,6 +299,41 @@ TEST_F(WindowEventTest, UnusableDesktopDepthSuspendsUntilAUsableOne) {
   EXPECT_TRUE(logged("Tarvex : GDI Resolution has changed, recreating D3D\n"));
   EXPECT_EQ(setUps(), 2);
   EXPECT_EQ(script::stepsRun(), 2u);
+}
+
+// Declined, the program waits for a usable depth and its window says so: a line of
+// text, centred, wider than the "Loading" placeholder.
+TEST_F(WindowEventTest, DeclinedDepthBoxLeavesAPausedLineInTheWindow) {
+  RECT text = {0, 0, 0, 0};
+  RECT client = {0, 0, 0, 0};
+  SIZE expected = {0, 0};
+  run({[&]() {
+         pt::queueMessageBoxAnswer(IDCANCEL);
+         pt::changeDesktop(1024, 768, 8);
+         pt::pumpMessages();  // the paint after the box
+         client = clientOnScreen();
+         text = {client.right, client.bottom, client.left - 1, client.top - 1};
+         for (int y = client.top; y < client.bottom; ++y)
+           for (int x = client.left; x < client.right; ++x) {
+             if (pt::screenPixel(x, y) == 0) continue;
+             text = {std::min(text.left, (LONG)x), std::min(text.top, (LONG)y), std::max(text.right, (LONG)x),
+                     std::max(text.bottom, (LONG)y)};
+           }
+         HDC dc = GetDC(shell.window);
+         const char* paused = "Paused: colour depth below 16 bpp";
+         GetTextExtentPoint32A(dc, paused, (int)strlen(paused), &expected);
+         ReleaseDC(shell.window, dc);
+         pt::changeDesktop(1024, 768, 32);
+       },
+       [&]() {}});
+  EXPECT_EQ(script::stepsRun(), 2u);
+  ASSERT_GT(expected.cx, 0);
+  int width = text.right - text.left + 1;
+  EXPECT_LE(width, expected.cx);
+  EXPECT_GT(width, expected.cx - 24);  // all but the last cell's spacing
+  int centre = (text.left + text.right) / 2 - client.left;
+  EXPECT_NEAR(centre, (client.right - client.left) / 2, 12);
+  EXPECT_EQ(setUps(), 2);  // and the usable depth set it up again
 }
 
 TEST_F(WindowEventTest, UnusableDesktopDepthAnsweredOkEndsTheProgram) {

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/resources.h"
@@ -108,6 +109,11 @@ TEST_F(BitmapTest, NamesNotInTheResourcesAreReadFromFiles) {
   EXPECT_EQ(ds.dsBm.bmWidthBytes, 12);  // 9 bytes padded to 12
   DeleteObject(bitmap);
   EXPECT_EQ(load((dir / "missing.bmp").string(), LR_LOADFROMFILE), nullptr);
+  // A FIFO or a directory is not a bitmap file: refused at once, never waited on.
+  std::string fifo = (dir / "texture.fifo").string();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_EQ(load(fifo, LR_LOADFROMFILE), nullptr);
+  EXPECT_EQ(load(dir.string(), LR_LOADFROMFILE), nullptr);
 }
 
 TEST_F(BitmapTest, BadFilesGiveANullHandle) {

@@ -1,4 +1,10 @@
-// Key scripts: parsing, refusal of malformed lines, and replay at presentations.
+// Key scripts: parsing, refusal of malformed lines and of files that are not
+// regular files, and replay at presentations and at idle passes.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+
 #include "backend/headless/headless_backend.h"
 #include "backend/key_script.h"
 #include "core/desktop.h"
@@ -93,7 +99,52 @@ TEST(KeyScriptParse, MissingFileIsNamed) {
   EXPECT_NE(error.find("/nonexistent/keys.txt"), std::string::npos);
 }
 
-class KeyScriptReplay : public Win32Test {};
+// A FIFO (or any file that is not a regular file) is refused at once: opening a
+// FIFO for reading would wait for a writer that never comes.
+TEST(KeyScriptParse, OnlyRegularFilesAreRead) {
+  std::string dir = ::testing::TempDir() + "key_script_fifo_XXXXXX";
+  ASSERT_NE(mkdtemp(dir.data()), nullptr);
+  const std::string fifo = dir + "/keys.fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string& path : {fifo, dir}) {
+    std::vector<ScriptAction> actions;
+    std::string error;
+    EXPECT_FALSE(platform::loadKeyScript(path, actions, error)) << path;
+    EXPECT_EQ(error, path + ": the key script is not a regular file");
+  }
+  const std::string file = dir + "/keys.txt";
+  std::FILE* out = std::fopen(file.c_str(), "w");
+  ASSERT_NE(out, nullptr);
+  std::fputs("3 press F5\n", out);
+  std::fclose(out);
+  std::vector<ScriptAction> actions;
+  std::string error;
+  EXPECT_TRUE(platform::loadKeyScript(file, actions, error)) << error;
+  EXPECT_EQ(actions.size(), 1u);
+  std::remove(file.c_str());
+  std::remove(fifo.c_str());
+  rmdir(dir.c_str());
+}
+
+class KeyScriptReplay : public Win32Test {
+ protected:
+  // A shown window on a headless backend that replays `text`; frame 0 delivered.
+  static HWND scriptedWindow(const char* text) {
+    std::vector<ScriptAction> actions;
+    std::string error;
+    if (!platform::parseKeyScript(text, actions, error)) return nullptr;
+    platform::win32::resetState(platform::createHeadlessBackend(actions, platform::DesktopInfo{}));
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = recordingProc;
+    wc.lpszClassName = "ScriptClass";
+    RegisterClassA(&wc);
+    HWND window =
+        CreateWindowExA(0, "ScriptClass", "", kShellStyle, 0, 0, 400, 300, nullptr, nullptr, nullptr, nullptr);
+    ShowWindow(window, SW_SHOW);
+    platform::testing::pumpMessages();
+    return window;
+  }
+};
 
 TEST_F(KeyScriptReplay, ActionsArriveAfterTheirFrameIsPresented) {
   std::vector<ScriptAction> actions;
@@ -119,6 +170,46 @@ TEST_F(KeyScriptReplay, ActionsArriveAfterTheirFrameIsPresented) {
   platform::desktop::framePresented();
   platform::testing::pumpMessages();
   EXPECT_TRUE(IsIconic(window));
+}
+
+// While nothing is presented (minimised), each pass of the program's loop that shows
+// nothing is a frame once a refresh period (16 ms at 60 Hz) has passed since the
+// last one: the script goes on and restores the window. WaitMessage sleeps until
+// the next such frame, so the manual clock shows exactly how long that took.
+TEST_F(KeyScriptReplay, IdlePassesMoveTheScriptWhileNothingIsPresented) {
+  HWND window = scriptedWindow("1 minimize\n4 restore\n");
+  ASSERT_NE(window, nullptr);
+  platform::desktop::framePresented();
+  platform::testing::pumpMessages();
+  ASSERT_TRUE(IsIconic(window));
+
+  // Polls count a frame only once a refresh period has passed; the manual clock
+  // stands still here, so however many polls go by, the restore does not come.
+  for (int i = 0; i < 50; ++i) platform::testing::pumpMessages();
+  EXPECT_TRUE(IsIconic(window));
+
+  DWORD start = GetTickCount();
+  for (int waits = 0; waits < 10 && IsIconic(window); ++waits) {
+    WaitMessage();
+    platform::testing::pumpMessages();
+  }
+  EXPECT_FALSE(IsIconic(window));
+  EXPECT_EQ(GetTickCount() - start, 3u * 16u);  // frames 2, 3 and 4
+}
+
+// Activation reaches the window procedure as sent messages and queues nothing: it
+// ends a wait all the same, so a program waiting while inactive sees it at once.
+TEST_F(KeyScriptReplay, ActivationFromTheScriptEndsAWait) {
+  HWND window = scriptedWindow("1 deactivate\n3 activate\n");
+  ASSERT_NE(window, nullptr);
+  platform::desktop::framePresented();
+  platform::testing::pumpMessages();
+  ASSERT_NE(lastOf(WM_ACTIVATEAPP), nullptr);
+  EXPECT_EQ(lastOf(WM_ACTIVATEAPP)->wParam, static_cast<WPARAM>(FALSE));
+  DWORD start = GetTickCount();
+  EXPECT_TRUE(WaitMessage());
+  EXPECT_EQ(lastOf(WM_ACTIVATEAPP)->wParam, static_cast<WPARAM>(TRUE));
+  EXPECT_EQ(GetTickCount() - start, 2u * 16u);  // frames 2 and 3
 }
 
 }  // namespace

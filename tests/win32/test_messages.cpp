@@ -157,3 +157,55 @@ TEST_F(QueueTest, MessagesForADestroyedWindowAreDropped) {
 }
 
 }  // namespace
+
+namespace {
+
+// Waiting for the queue: a message already there ends the wait at once, a timer
+// ends it when it falls due (the manual clock moves exactly that far), and a
+// timeout ends MsgWaitForMultipleObjects without a message.
+TEST_F(QueueTest, WaitsEndWithAMessageOrADueTimer) {
+  HWND window = makeWindow();
+  ValidateRect(window, nullptr);
+  MSG msg;
+  DWORD start = GetTickCount();
+  PostMessageA(window, WM_USER + 1, 0, 0);
+  EXPECT_TRUE(WaitMessage());
+  EXPECT_EQ(GetTickCount(), start);
+  ASSERT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
+
+  ASSERT_NE(SetTimer(window, 7, 300, nullptr), 0u);
+  EXPECT_TRUE(WaitMessage());
+  EXPECT_EQ(GetTickCount() - start, 300u);
+  ASSERT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_EQ(msg.message, static_cast<UINT>(WM_TIMER));
+
+  EXPECT_EQ(MsgWaitForMultipleObjects(0, nullptr, FALSE, 100, QS_ALLINPUT), static_cast<DWORD>(WAIT_TIMEOUT));
+  EXPECT_EQ(GetTickCount() - start, 400u);
+  EXPECT_EQ(MsgWaitForMultipleObjects(0, nullptr, FALSE, INFINITE, QS_ALLINPUT), static_cast<DWORD>(WAIT_OBJECT_0));
+  EXPECT_EQ(GetTickCount() - start, 600u);  // the timer again, a period after it was taken
+  KillTimer(window, 7);
+
+  PostQuitMessage(3);
+  EXPECT_EQ(MsgWaitForMultipleObjects(0, nullptr, FALSE, INFINITE, QS_ALLINPUT), static_cast<DWORD>(WAIT_OBJECT_0));
+  EXPECT_EQ(GetTickCount() - start, 600u);
+
+  HANDLE none = nullptr;
+  EXPECT_EQ(MsgWaitForMultipleObjects(1, &none, FALSE, 0, QS_ALLINPUT), static_cast<DWORD>(WAIT_FAILED));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+}
+
+// Input and system commands from the user end a wait as posted messages do; a
+// window that needs painting ends it too.
+TEST_F(QueueTest, WaitsEndWithInputAndPaint) {
+  HWND window = makeWindow();
+  ShowWindow(window, SW_SHOW);
+  DWORD start = GetTickCount();
+  EXPECT_TRUE(WaitMessage());  // shown, not yet painted
+  EXPECT_EQ(GetTickCount(), start);
+  ValidateRect(window, nullptr);
+  pt::pressKey('A');
+  EXPECT_EQ(MsgWaitForMultipleObjects(0, nullptr, FALSE, 5000, QS_ALLINPUT), static_cast<DWORD>(WAIT_OBJECT_0));
+  EXPECT_EQ(GetTickCount(), start);
+}
+
+}  // namespace

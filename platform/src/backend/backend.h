@@ -118,6 +118,13 @@ class Backend {
   virtual void framePresented(InputSink& sink) = 0;
   // Delivers what the user did since the last call.
   virtual void pumpEvents(InputSink& sink) = 0;
+  // The program found its queue empty and has presented nothing since it last did:
+  // a pass of its loop that showed nothing (minimised, inactive, waiting).
+  virtual void idlePass() {}
+  // Blocks until the user may have done something, or for at most `timeoutMs`
+  // (negative: no limit). May return early; the caller looks at its queue again.
+  // A backend that cannot block returns at once, and the caller then polls.
+  virtual void waitForEvents(int64_t timeoutMs) {}
 
   // A modal message box; returns the button chosen (IDOK ...).
   virtual int messageBox(const MessageBoxRequest& request) = 0;

@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
-#include <fstream>
 #include <sstream>
+
+#include "core/regular_file.h"
 
 namespace platform {
 namespace {
@@ -229,24 +230,16 @@ bool parseKeyScript(std::string_view text, std::vector<ScriptAction>& actions, s
 }
 
 bool loadKeyScript(const std::string& path, std::vector<ScriptAction>& actions, std::string& error) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) {
-    error = path + ": cannot open the key script";
-    return false;
+  constexpr size_t kMaxScript = 4 << 20;
+  std::vector<uint8_t> bytes;
+  switch (readRegularFile(path.c_str(), kMaxScript, bytes)) {
+    case FileReadError::None: break;
+    case FileReadError::CannotOpen: error = path + ": cannot open the key script"; return false;
+    case FileReadError::NotRegular: error = path + ": the key script is not a regular file"; return false;
+    case FileReadError::TooLarge: error = path + ": key script larger than 4 MiB"; return false;
+    case FileReadError::CannotRead: error = path + ": cannot read the key script"; return false;
   }
-  constexpr std::streamsize kMaxScript = 4 << 20;
-  std::string text;
-  text.resize(static_cast<size_t>(kMaxScript) + 1);
-  file.read(text.data(), kMaxScript + 1);
-  text.resize(static_cast<size_t>(file.gcount()));
-  if (file.bad()) {
-    error = path + ": cannot read the key script";
-    return false;
-  }
-  if (text.size() > static_cast<size_t>(kMaxScript)) {
-    error = path + ": key script larger than 4 MiB";
-    return false;
-  }
+  std::string text(bytes.begin(), bytes.end());
   if (text.find('\0') != std::string::npos) {
     error = path + ": not a text file";
     return false;

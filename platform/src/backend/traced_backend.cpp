@@ -64,6 +64,14 @@ class TracedBackend final : public Backend {
     say("pumpEvents()");
     inner_->pumpEvents(sink);
   }
+  void idlePass() override {
+    say("idlePass()");
+    inner_->idlePass();
+  }
+  void waitForEvents(int64_t timeoutMs) override {
+    say(format("waitForEvents(%lld)", static_cast<long long>(timeoutMs)));
+    inner_->waitForEvents(timeoutMs);
+  }
   int messageBox(const MessageBoxRequest& request) override {
     int answer = inner_->messageBox(request);
     say(format("messageBox(\"%.60s\", flags 0x%X) -> %d", request.text.c_str(), request.flags, answer));

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/regular_file.h"
 #include "platform/resources.h"
 #include "win32/bmp.h"
 #include "win32/wm.h"
@@ -16,17 +17,12 @@ constexpr uintptr_t kProgramIconBase = 0x7F000000;
 constexpr uintptr_t kSystemIconBase = 0x7E000000;
 constexpr uintptr_t kFirstSystemIcon = 32512;
 constexpr uintptr_t kLastSystemIcon = 32517;
-constexpr long kMaxFileSize = 256L << 20;
+constexpr size_t kMaxFileSize = size_t{256} << 20;
 constexpr uintptr_t kModuleHandle = 0x400000;  // where Windows loads a program image
 
+// A FIFO or a device named as a bitmap file is refused rather than waited on.
 bool readFile(const char* path, std::vector<uint8_t>& bytes) {
-  std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path, "rb"), std::fclose);
-  if (!file) return false;
-  if (std::fseek(file.get(), 0, SEEK_END) != 0) return false;
-  long length = std::ftell(file.get());
-  if (length < 0 || length > kMaxFileSize || std::fseek(file.get(), 0, SEEK_SET) != 0) return false;
-  bytes.resize(static_cast<size_t>(length));
-  return std::fread(bytes.data(), 1, bytes.size(), file.get()) == bytes.size();
+  return readRegularFile(path, kMaxFileSize, bytes) == FileReadError::None;
 }
 
 // Nearest-neighbour scaling for the whole-byte depths; LoadImageA's cx and cy.

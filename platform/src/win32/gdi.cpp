@@ -197,7 +197,11 @@ void writePixel(int x, int y, COLORREF color) {
       p[0] = static_cast<uint8_t>(v & 0xFF), p[1] = static_cast<uint8_t>(v >> 8);
       break;
     }
-    default: return;  // a palettised screen is not drawn into
+    case 8:
+      // A palettised desktop uses a fixed 3-3-2 palette (black 0, white 255).
+      p[x] = static_cast<uint8_t>((r & 0xE0) | ((g >> 3) & 0x1C) | (b >> 6));
+      break;
+    default: return;
   }
   state().screenDirty = true;
 }
@@ -214,6 +218,12 @@ uint32_t readPixel(int x, int y) {
       uint32_t v = p[0] | (uint32_t{p[1]} << 8);
       uint32_t r = (v >> 11) & 31, g = (v >> 5) & 63, b = v & 31;
       return (((r << 3) | (r >> 2)) << 16) | (((g << 2) | (g >> 4)) << 8) | ((b << 3) | (b >> 2));
+    }
+    case 8: {
+      uint32_t v = p[x];
+      uint32_t r = (v >> 5) & 7, g = (v >> 2) & 7, b = v & 3;
+      return (((r << 5) | (r << 2) | (r >> 1)) << 16) | (((g << 5) | (g << 2) | (g >> 1)) << 8) |
+             (b * 0x55);
     }
     default: return 0;
   }

@@ -141,6 +141,58 @@ char characterFor(UINT vk) {
   }
 }
 
+bool messageWaiting() {
+  MSG msg;
+  return takePosted(&msg, nullptr, 0, 0, false) || takeQuit(&msg, false) || takePaint(&msg, nullptr, 0, 0) ||
+         takeTimer(&msg, nullptr, 0, 0, false);
+}
+
+// A poll of the whole queue that found nothing. When nothing was presented since
+// the previous one, the program went round its loop without showing anything.
+void noteEmptyPoll() {
+  State& s = state();
+  if (s.emptyPollSeen && s.framesAtEmptyPoll == s.framesPresented) backend().idlePass();
+  s.emptyPollSeen = true;
+  s.framesAtEmptyPoll = s.framesPresented;
+}
+
+// Milliseconds until the first timer falls due (0: one is due), -1 without timers.
+int64_t untilNextTimer() {
+  uint64_t now = clock::milliseconds();
+  int64_t wait = -1;
+  for (const Timer& t : state().timers) {
+    if (t.window && !findWindow(t.window)) continue;
+    int64_t left = t.dueMs > now ? static_cast<int64_t>(t.dueMs - now) : 0;
+    if (wait < 0 || left < wait) wait = left;
+  }
+  return wait;
+}
+
+// Waits until a message is waiting or one was sent into a window procedure (true),
+// or `timeoutMs` has passed (false; a negative timeout never passes). The backend's
+// events are taken in meanwhile, so the user (or the key script) can always end the
+// wait.
+bool waitForMessage(int64_t timeoutMs) {
+  const uint64_t start = clock::milliseconds();
+  const uint64_t sentBefore = state().messagesSent;
+  auto somethingHappened = [&] { return messageWaiting() || state().messagesSent != sentBefore; };
+  for (;;) {
+    presentIfDirty();
+    backend().pumpEvents(inputSink());
+    if (somethingHappened()) return true;
+    noteEmptyPoll();
+    backend().pumpEvents(inputSink());  // an idle pass may have brought the script's next action
+    if (somethingHappened()) return true;
+    int64_t wait = untilNextTimer();
+    if (timeoutMs >= 0) {
+      int64_t left = timeoutMs - static_cast<int64_t>(clock::milliseconds() - start);
+      if (left <= 0) return false;
+      wait = wait < 0 ? left : std::min(wait, left);
+    }
+    backend().waitForEvents(wait);
+  }
+}
+
 }  // namespace
 
 // VANTREL_TRACE=win32: one line per message sent (with its result, after the
@@ -161,6 +213,7 @@ LRESULT sendMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     return 0;
   }
   WNDPROC proc = w->proc;
+  ++state().messagesSent;
   LRESULT result = proc ? proc(window, message, wParam, lParam) : DefWindowProcA(window, message, wParam, lParam);
   if (trace::on(trace::Win32)) traceMessage("SendMessage", window, message, wParam, lParam, &result);
   return result;
@@ -203,10 +256,32 @@ BOOL WINAPI PeekMessageA(LPMSG msg, HWND window, UINT first, UINT last, UINT rem
   MSG found{};
   bool got = takePosted(&found, window, first, last, remove) || takeQuit(&found, remove) ||
              takePaint(&found, window, first, last) || takeTimer(&found, window, first, last, remove);
-  if (!got) return FALSE;
+  if (!got) {
+    if (!window && first == 0 && last == 0) noteEmptyPoll();
+    return FALSE;
+  }
   *msg = found;
   state().lastMessageTime = static_cast<LONG>(found.time);
   return TRUE;
+}
+
+BOOL WINAPI WaitMessage(void) {
+  waitForMessage(-1);
+  return TRUE;
+}
+
+DWORD WINAPI MsgWaitForMultipleObjects(DWORD nCount, const HANDLE* pHandles, BOOL fWaitAll, DWORD dwMilliseconds,
+                                       DWORD dwWakeMask) {
+  (void)pHandles;
+  (void)fWaitAll;
+  // No kernel objects exist to wait on; every kind of message wakes the wait.
+  (void)dwWakeMask;
+  if (nCount != 0) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return WAIT_FAILED;
+  }
+  int64_t timeout = dwMilliseconds == INFINITE ? -1 : static_cast<int64_t>(dwMilliseconds);
+  return waitForMessage(timeout) ? WAIT_OBJECT_0 : WAIT_TIMEOUT;
 }
 
 BOOL WINAPI TranslateMessage(const MSG* msg) {

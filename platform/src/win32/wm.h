@@ -153,6 +153,13 @@ struct State {
   bool quitPosted = false;
   int quitCode = 0;
   LONG lastMessageTime = 0;
+  // The last poll that found the queue empty, and the presentations seen then: a
+  // loop pass that presents nothing is told to the backend as an idle pass.
+  bool emptyPollSeen = false;
+  uint32_t framesAtEmptyPoll = 0;
+  // Messages sent into window procedures: a wait for messages also ends when the
+  // user's input arrived as sent messages (activation, sizing), which queue nothing.
+  uint64_t messagesSent = 0;
   std::vector<Timer> timers;
   UINT_PTR nextThreadTimerId = 1;
   // menus, accelerators, GDI

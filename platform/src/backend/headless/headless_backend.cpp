@@ -1,6 +1,9 @@
 #include "backend/headless/headless_backend.h"
 
+#include <algorithm>
 #include <cstdio>
+
+#include "core/clock.h"
 
 namespace platform {
 namespace {
@@ -18,11 +21,36 @@ class HeadlessBackend final : public Backend {
   void windowDestroyed(HWND) override {}
   void present(const desktop::ScreenMemory&) override {}
 
-  void framePresented(InputSink&) override { ++frame_; }
+  void framePresented(InputSink&) override {
+    ++frame_;
+    lastFrameMs_ = clock::milliseconds();
+  }
+
+  // While the program presents nothing (minimised, inactive, waiting after a box)
+  // the script's frames go on at the display's refresh rate, so that its next
+  // action still comes.
+  void idlePass() override {
+    uint64_t now = clock::milliseconds();
+    if (now - lastFrameMs_ < framePeriodMs()) return;
+    ++frame_;
+    lastFrameMs_ = now;
+  }
 
   void pumpEvents(InputSink& sink) override {
-    // Actions fall due once `frame_` presentations have happened; frame 0 at start.
+    // Actions fall due once `frame_` frames have passed; frame 0 at start.
     while (next_ < script_.size() && script_[next_].frame <= frame_) perform(script_[next_++], sink);
+  }
+
+  // Nothing but the script can wake a headless program: with actions left, the
+  // wait ends when the next idle frame is due.
+  void waitForEvents(int64_t timeoutMs) override {
+    uint64_t wait = timeoutMs < 0 ? kNothingToWaitForMs : static_cast<uint64_t>(timeoutMs);
+    if (next_ < script_.size()) {
+      uint64_t due = lastFrameMs_ + framePeriodMs();
+      uint64_t now = clock::milliseconds();
+      wait = std::min<uint64_t>(wait, due > now ? due - now : 0);
+    }
+    clock::sleep(static_cast<uint32_t>(std::min<uint64_t>(wait, kNothingToWaitForMs)));
   }
 
   int messageBox(const MessageBoxRequest& request) override { return request.defaultAnswer; }
@@ -64,10 +92,16 @@ class HeadlessBackend final : public Backend {
     }
   }
 
+  // A wait with nothing to wait for still looks at the queue now and then.
+  static constexpr uint64_t kNothingToWaitForMs = 1000;
+
+  uint64_t framePeriodMs() const { return std::max<uint64_t>(1000 / std::max<uint32_t>(desktop_.refreshRate, 1), 1); }
+
   std::vector<ScriptAction> script_;
   DesktopInfo desktop_;
   size_t next_ = 0;
   uint32_t frame_ = 0;
+  uint64_t lastFrameMs_ = 0;  // when the last frame, presented or idle, counted
 };
 
 }  // namespace

@@ -1,7 +1,8 @@
 // The headless backend: no real display. The screen is the window manager's memory
 // (tests read it), message boxes take their default button and are written to
 // standard error, the vertical blank never waits, and a key script (VANTREL_KEYS)
-// is replayed at presentation frames.
+// is replayed frame by frame: presentations, and while nothing is presented, idle
+// passes of the program's loop at the display's refresh rate.
 #pragma once
 
 #include <deque>

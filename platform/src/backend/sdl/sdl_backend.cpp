@@ -254,4 +254,13 @@ int SdlBackend::messageBox(const MessageBoxRequest& request) {
 
 void SdlBackend::waitVerticalBlank() { vblank_.wait(); }
 
+// Waits in SDL's own queue (the event stays there for pumpEvents), so a key, a click
+// or an expose wakes the program at once; bounded all the same, so that nothing the
+// program waits for is ever late by more than a quarter of a second.
+void SdlBackend::waitForEvents(int64_t timeoutMs) {
+  constexpr int64_t kLongestWaitMs = 250;
+  const int64_t wait = timeoutMs < 0 ? kLongestWaitMs : std::min(timeoutMs, kLongestWaitMs);
+  SDL_WaitEventTimeout(nullptr, static_cast<int>(wait));
+}
+
 }  // namespace platform::sdl

@@ -29,6 +29,7 @@ class SdlBackend final : public Backend {
   void present(const desktop::ScreenMemory& screen) override;
   void framePresented(InputSink&) override {}
   void pumpEvents(InputSink& sink) override;
+  void waitForEvents(int64_t timeoutMs) override;
   int messageBox(const MessageBoxRequest& request) override;
   void beep(UINT) override {}
   void cursorChanged(bool visible, const RECT* clip) override;

@@ -6,6 +6,7 @@
 
 #include "backend/backend.h"
 #include "backend/headless/headless_backend.h"
+#include "core/printable.h"
 
 namespace platform {
 
@@ -77,7 +78,7 @@ std::unique_ptr<Backend> createBackendFromEnvironment(std::vector<ScriptAction> 
     return sdlBackend(script, error);
   }
   if (!choice.empty()) {
-    error = "VANTREL_BACKEND=\"" + choice.substr(0, 64) + "\" is not a backend; use headless or sdl";
+    error = "VANTREL_BACKEND=" + printableQuoted(choice) + " is not a backend; use headless or sdl";
     return nullptr;
   }
 #ifdef PLATFORM_HAVE_SDL

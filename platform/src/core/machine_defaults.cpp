@@ -2,6 +2,7 @@
 // DirectDraw flag values (DDPF_*, DDBD_*) that the DirectX subset reports as given.
 #include <algorithm>
 
+#include "core/printable.h"
 #include "platform/machine.h"
 
 namespace platform {
@@ -200,7 +201,7 @@ bool machinePreset(const std::string& name, MachineSpec& out, std::string& error
   } else if (name == "small-screen") {
     m = defaultMachine(800, 600, 32);
   } else {
-    error = "unknown machine preset \"" + name + "\"; known presets:";
+    error = "unknown machine preset " + printableQuoted(name) + "; known presets:";
     for (const auto& n : machinePresetNames()) error += " " + n;
     return false;
   }

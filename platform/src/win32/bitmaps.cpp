@@ -3,10 +3,12 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/resources.h"
 #include "win32/bmp.h"
+#include "win32/file_lookup.h"
 #include "win32/wm.h"
 
 namespace platform::win32 {
@@ -20,7 +22,9 @@ constexpr long kMaxFileSize = 256L << 20;
 constexpr uintptr_t kModuleHandle = 0x400000;  // where Windows loads a program image
 
 bool readFile(const char* path, std::vector<uint8_t>& bytes) {
-  std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path, "rb"), std::fclose);
+  std::string found = findFileIgnoringCase(path);
+  if (found.empty()) return false;
+  std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(found.c_str(), "rb"), std::fclose);
   if (!file) return false;
   if (std::fseek(file.get(), 0, SEEK_END) != 0) return false;
   long length = std::ftell(file.get());

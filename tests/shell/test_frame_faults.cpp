@@ -165,4 +165,23 @@ TEST_F(FrameFaultTest, ModeChangeOutOfVideoMemory) {
   }
 }
 
+// With 2 MB of video memory beside the desktop, the memory check counts the
+// desktop's memory as the program's in full screen: so must the allocation, or a
+// mode that passed the check fails to get its flipping chain.
+TEST_F(FrameFaultTest, FullScreenOnASmallVideoMemoryMachine) {
+  platform::MachineSpec machine;
+  std::string error;
+  ASSERT_TRUE(platform::machinePreset("small-vidmem", machine, error)) << error;
+  startMachine(machine);
+  testApp.flags = D3DFE_PF_ZBUFFER;
+  static int fullScreen;
+  fullScreen = 0;
+  script::arm({[] { pt::pressKeyWith(VK_MENU, VK_RETURN); }, [] { fullScreen = shell.fullScreen; }, [] {}});
+  EXPECT_EQ(runShell(""), 0);
+  EXPECT_EQ(script::stepsRun(), 3u);
+  EXPECT_EQ(fullScreen, 1);
+  EXPECT_FALSE(logged("CreateSurface() failed"));
+  for (const auto& box : pt::messageBoxes()) ADD_FAILURE() << "message box: " << box.text;
+}
+
 }  // namespace

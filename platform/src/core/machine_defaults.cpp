@@ -17,7 +17,6 @@ constexpr uint32_t kPfStencil = 0x4000;
 constexpr uint32_t kPfLuminance = 0x20000;
 constexpr uint32_t kPfBumpDuDv = 0x80000;
 
-constexpr uint32_t kBd8 = 0x800;
 constexpr uint32_t kBd16 = 0x400;
 constexpr uint32_t kBd24 = 0x200;
 constexpr uint32_t kBd32 = 0x100;

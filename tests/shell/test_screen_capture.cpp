@@ -203,7 +203,9 @@ TEST_F(ScreenCaptureTest, LinksUnderACaptureNameAreNeverWrittenThrough) {
     EXPECT_EQ(fs::file_size(captures / "Screen01.bmp"), 58u) << targetExists;
     EXPECT_TRUE(fs::is_symlink(captures / "Screen00.bmp")) << targetExists;
     EXPECT_EQ(fs::exists(outside), targetExists);
-    if (targetExists) EXPECT_EQ(readFile(outside), Bytes{'x'});
+    if (targetExists) {
+      EXPECT_EQ(readFile(outside), Bytes{'x'});
+    }
   }
 }
 

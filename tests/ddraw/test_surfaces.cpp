@@ -242,7 +242,7 @@ TEST_F(DxTest, ReleasingTheFrontReleasesTheChainAndItsAttachments) {
     ASSERT_EQ(back->AddAttachedSurface(z.get()), DD_OK);
   }
   z.reset();
-  EXPECT_EQ(freeVideoMemory(dd.get()), empty - 3 * 640 * 480 * 2);
+  EXPECT_EQ(freeVideoMemory(dd.get()), empty - 4 * 640 * 480 * 2);  // front, two back buffers, Z
   front.reset();
   EXPECT_EQ(freeVideoMemory(dd.get()), empty);
   // Surfaces keep their DirectDraw object alive; with none left it is ours alone.

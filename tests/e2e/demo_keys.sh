@@ -61,8 +61,16 @@ for shot in 1 2 3 4 5; do
   [ "$count" -gt "$after" ] && after=$count
 done
 [ "$after" -gt $((before + 40)) ] || fail "Space showed no flashes ($before bright pixels before, at most $after after)"
-faded() { client "$E2E_DIR/fading.png"; [ "$(bright "$E2E_DIR/fading.png")" -le $((before + 40)) ]; }
-e2e_wait_for "the flashes to fade" faded
+# The flashes fly off and fade; the keys below are judged once they have mostly
+# gone (back to less than half their peak above the picture before).
+fading=$after
+faded() {
+  client "$E2E_DIR/fading.png"
+  fading=$(bright "$E2E_DIR/fading.png")
+  [ "$fading" -le $(((before + after) / 2)) ]
+}
+e2e_until "${E2E_WAIT:-60}" faded ||
+  fail "waited ${E2E_WAIT:-60} s for: the flashes to fade ($before bright pixels before, $after at most, $fading now)"
 
 # F3 hides the text windows, F3 shows them again; F2 and F1 page. A loaded
 # machine may take a while to show the change: shots are taken until it shows.

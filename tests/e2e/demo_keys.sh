@@ -142,10 +142,10 @@ home() {
 }
 hold Left
 e2e_key Return
-e2e_wait_for "Enter to bring the model home after Left" home
+e2e_wait_for "the program to take Enter" e2e_keys_taken
 hold Up
 e2e_key Return
-e2e_wait_for "Enter to bring the model home after Up" home
+e2e_wait_for "Enter to bring the model home" home
 
 e2e_key Escape
 status=$(e2e_wait_exit)

@@ -179,6 +179,15 @@ e2e_info_shows_frames() {
   grep -E ' fps$' "$E2E_LOG" | tail -n 1 | grep -qvE '(^| )0(\.0+)? fps$'
 }
 
+# Whether the program has taken every key sent so far: keys are taken in the order
+# they were typed, so a Tab sent now writes its information line after them.
+e2e_keys_taken() {
+  local lines
+  lines=$(e2e_info_lines)
+  e2e_key Tab
+  e2e_until 5 bash -c "[ \$(grep -cE ' fps\$' '$E2E_LOG') -gt $lines ]"
+}
+
 # Screenshot of a window's client area (below the 19-pixel menu bar) into $2.
 e2e_client_shot() {
   local cx cy cw ch

@@ -16,7 +16,11 @@
 #define BOB_HEIGHT 0.2f
 
 static void ClearRect(LPDIRECT3DDEVICE7 device, int width, int height, DWORD flags) {
-  D3DRECT rect = {0, 0, width, height};
+  D3DRECT rect;
+  rect.x1 = 0;
+  rect.y1 = 0;
+  rect.x2 = width;
+  rect.y2 = height;
   device->Clear(1, &rect, flags, 0x00000000, 1.0f, 0);
 }
 

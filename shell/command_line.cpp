@@ -19,6 +19,9 @@
 #include "shell_state.h"
 
 #define D3DFE_TOKEN_SIZE (D3DFE_COMMAND_LINE_MAX + 1)
+// The largest width or height of a surface that DirectDraw creates; a larger
+// requested size is cut to it before any window arithmetic sees it.
+#define D3DFE_MAX_SURFACE_SIDE 16384
 #define D3DFE_REMOVAL_SIZE (D3DFE_TOKEN_SIZE + 2)
 
 static const char* const switchNames[] = {"AUTOKILL", "FULLSCREEN", "SECONDARY", "NOMEMORYCHECK", "RGBDEVICE",
@@ -271,10 +274,20 @@ static void D3DFEApplyDepths(const char* token) {
     if (value == 1 || value == 2 || value == 4 || value == 8) shell.requestedStencilDepth = value;
 }
 
+// A size no surface can have would only overflow the window arithmetic later on.
+static DWORD D3DFESurfaceSide(const char* name, DWORD value) {
+  if (value <= D3DFE_MAX_SURFACE_SIDE) return value;
+  D3DFEDebugPrint("Tarvex *WARNING* : %s%u is larger than the largest surface: %u used.\n", name, (unsigned)value,
+                  (unsigned)D3DFE_MAX_SURFACE_SIDE);
+  return D3DFE_MAX_SURFACE_SIDE;
+}
+
 static void D3DFEApplySizes(const char* token) {
   DWORD value = 0;
-  if (strstr(token, "WIDTH=") && D3DFEOptionNumber(token, "WIDTH=", &value)) shell.optionWidth = value;
-  if (strstr(token, "HEIGHT=") && D3DFEOptionNumber(token, "HEIGHT=", &value)) shell.optionHeight = value;
+  if (strstr(token, "WIDTH=") && D3DFEOptionNumber(token, "WIDTH=", &value))
+    shell.optionWidth = D3DFESurfaceSide("WIDTH=", value);
+  if (strstr(token, "HEIGHT=") && D3DFEOptionNumber(token, "HEIGHT=", &value))
+    shell.optionHeight = D3DFESurfaceSide("HEIGHT=", value);
   if (strstr(token, "BPP=") && D3DFEOptionNumber(token, "BPP=", &value))
     shell.optionDepth = (value == 16 || value == 24 || value == 32) ? value : 0;
 }
@@ -329,7 +342,7 @@ static void D3DFEApplyToken(const char* token, const char* original) {
 }
 
 // Full screen: WIDTH= and HEIGHT= pick a display mode. Window: they size the
-// window, unbounded, and the window is always placed again after AppStart.
+// window (up to the largest surface), and the window is always placed again after AppStart.
 static void D3DFEApplyOptionSize(void) {
   if (shell.programFlags & (D3DFE_PF_FULLSCREEN | D3DFE_PF_FULLSCREEN_ONLY)) {
     if (shell.optionWidth && shell.optionHeight) {

@@ -1,6 +1,8 @@
 // Screen captures: the render surface written as a new, numbered, 24-bit BMP file
-// ("%sScreen%02d.bmp", 00 to 98). Reads 16-, 24- and 32-bit surfaces. A capture
+// ("%sScreen%02d.bmp", 00 to 98), created afresh so that nothing already under the
+// name is written through. Reads 16-, 24- and 32-bit surfaces. A capture
 // that fails after its file was created deletes the file: no partial file stays.
+#include <errno.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -150,15 +152,49 @@ static void D3DFEConvertRow(const CapturePicture* picture, const unsigned char* 
   }
 }
 
-// The first free name, or Screen00.bmp again when all 99 are taken. 0 when the
-// directory is too long for a name.
-static int D3DFECaptureName(const char* directory, char* name, size_t size) {
+// Capture files are created, never opened as they stand: "x" fails on any name that
+// is already there, a link (even one pointing nowhere) included, so a capture never
+// writes through a link to somewhere outside its directory. The msvcrt of older
+// Windows does not know "x"; there a name that can be opened counts as taken.
+static FILE* D3DFEOpenNew(const char* name) {
+#if defined(__MINGW32__) && !defined(_UCRT)
+  if (D3DFEFileExists(name)) {
+    errno = EEXIST;
+    return NULL;
+  }
+  return fopen(name, "wb");
+#else
+  return fopen(name, "wbx");
+#endif
+}
+
+static int D3DFEBuildCaptureName(const char* directory, int n, char* name, size_t size) {
+  if ((size_t)snprintf(name, size, "%sScreen%02d.bmp", directory, n) < size) return 1;
+  OutputDebugStringA("Tarvex *WARNING* : Capture directory too long for a file name.\n");
+  return 0;
+}
+
+// The creation's outcome on the debugger output, in the order a user reads it.
+static FILE* D3DFEReportCreation(const char* name, FILE* file) {
+  D3DFEDebugPrint("Tarvex : Saving %s\n", name);
+  if (!file) D3DFEDebugPrint("Tarvex *WARNING* : Unable to write %s.\n", name);
+  return file;
+}
+
+// Creates the first free name, or Screen00.bmp again when all 99 are taken: what
+// stands there is removed first (a link goes, not the file it points to). Null when
+// no file could be created.
+static FILE* D3DFECreateCaptureFile(const char* directory, char* name, size_t size) {
   for (int n = 0; n < D3DFE_CAPTURE_NAMES; ++n) {
-    if ((size_t)snprintf(name, size, "%sScreen%02d.bmp", directory, n) >= size) return 0;
-    if (!D3DFEFileExists(name)) return 1;
+    if (!D3DFEBuildCaptureName(directory, n, name, size)) return NULL;
+    errno = 0;
+    FILE* file = D3DFEOpenNew(name);
+    if (file || errno != EEXIST) return D3DFEReportCreation(name, file);
   }
   OutputDebugStringA("Tarvex *WARNING* : Overwriting Screen00.bmp\n");
-  return (size_t)snprintf(name, size, "%sScreen00.bmp", directory) < size;
+  if (!D3DFEBuildCaptureName(directory, 0, name, size)) return NULL;
+  remove(name);
+  return D3DFEReportCreation(name, D3DFEOpenNew(name));
 }
 
 static int D3DFEWriteFailed(FILE* file, const char* name, const char* format) {
@@ -181,15 +217,12 @@ static int D3DFEWriteRows(FILE* file, const CapturePicture* picture) {
   return ok;
 }
 
-static int D3DFEWriteCapture(const CapturePicture* picture, const char* name) {
+static int D3DFEWriteCapture(const CapturePicture* picture, const char* directory) {
   unsigned char header[D3DFE_BMP_HEADER_SIZE];
   D3DFEFillHeaders(picture, header);
-  D3DFEDebugPrint("Tarvex : Saving %s\n", name);
-  FILE* file = fopen(name, "wb");
-  if (!file) {
-    D3DFEDebugPrint("Tarvex *WARNING* : Unable to write %s.\n", name);
-    return 0;
-  }
+  char name[D3DFE_CAPTURE_NAME_SIZE];
+  FILE* file = D3DFECreateCaptureFile(directory, name, sizeof(name));
+  if (!file) return 0;
   // Unbuffered, so that a full disk shows at the write that failed.
   setvbuf(file, NULL, _IONBF, 0);
   if (fwrite(header, 1, 14, file) != 14)
@@ -209,14 +242,7 @@ static int D3DFECapture(LPDIRECTDRAWSURFACE7 surface, const char* directory) {
   CapturePicture picture;
   memset(&picture, 0, sizeof(picture));
   if (!D3DFEDescribeSurface(surface, &picture)) return 0;
-  int written = 0;
-  char name[D3DFE_CAPTURE_NAME_SIZE];
-  if (D3DFECopySurface(surface, &picture)) {
-    if (!D3DFECaptureName(directory ? directory : "", name, sizeof(name)))
-      OutputDebugStringA("Tarvex *WARNING* : Capture directory too long for a file name.\n");
-    else
-      written = D3DFEWriteCapture(&picture, name);
-  }
+  int written = D3DFECopySurface(surface, &picture) && D3DFEWriteCapture(&picture, directory ? directory : "");
   free(picture.pixels);
   if (!written) return 0;
   MessageBeep(MB_OK);

@@ -351,13 +351,21 @@ static void D3DFEReportLoading(int fromResource, int translucent, const char* na
                   (unsigned)row->blueBits, (unsigned)(translucent ? row->alphaBits : 0u), (unsigned)bytes);
 }
 
+// After a failed load: a file that is there but is no bitmap LoadImageA can read
+// is reported as such, not as missing. 1 when reported.
+static int D3DFEReportInvalidBitmap(const char* name) {
+  if (GetLastError() != ERROR_BAD_FORMAT) return 0;
+  D3DFEDebugPrint("Tarvex *WARNING* : %s is not a valid 24-bit bitmap.\n", name);
+  return 1;
+}
+
 // Loads the colour bitmap and, when translucent, its alpha bitmap. Reports what is
 // missing; 1 when both are there and readable.
 static int D3DFELoadSourceBitmaps(const char* name, int translucent, D3DFETextureLoad* load, int* fromResource) {
   char alphaName[D3DFE_TEXTURE_NAME_BUFFER];
   load->colour.handle = D3DFELoadBitmapSection(name, fromResource);
   if (!load->colour.handle) {
-    D3DFEDebugPrint("Tarvex *WARNING* : File %s not found\n", name);
+    if (!D3DFEReportInvalidBitmap(name)) D3DFEDebugPrint("Tarvex *WARNING* : File %s not found\n", name);
     return 0;
   }
   if (translucent) {
@@ -365,7 +373,7 @@ static int D3DFELoadSourceBitmaps(const char* name, int translucent, D3DFETextur
     int alphaFromResource = 0;
     load->alpha.handle = D3DFELoadBitmapSection(alphaName, &alphaFromResource);
     if (!load->alpha.handle) {
-      D3DFEDebugPrint("Tarvex *WARNING* : File %s not found.\n", alphaName);
+      if (!D3DFEReportInvalidBitmap(alphaName)) D3DFEDebugPrint("Tarvex *WARNING* : File %s not found.\n", alphaName);
       return 0;
     }
   }

@@ -242,7 +242,7 @@ TEST_F(DxTest, ReleasingTheFrontReleasesTheChainAndItsAttachments) {
     ASSERT_EQ(back->AddAttachedSurface(z.get()), DD_OK);
   }
   z.reset();
-  EXPECT_EQ(freeVideoMemory(dd.get()), empty - 3 * 640 * 480 * 2);
+  EXPECT_EQ(freeVideoMemory(dd.get()), empty - 4 * 640 * 480 * 2);  // front, two back buffers, Z
   front.reset();
   EXPECT_EQ(freeVideoMemory(dd.get()), empty);
   // Surfaces keep their DirectDraw object alive; with none left it is ours alone.
@@ -463,12 +463,22 @@ TEST_F(VideoMemoryTest, SurfacesTakeFromTheirPoolAndGiveBack) {
   EXPECT_EQ(freeVideoMemory(dd.get(), DDSCAPS_ZBUFFER), 512u << 10);
 }
 
-TEST_F(VideoMemoryTest, FlippingChainsThatDoNotFit) {
-  Ref<IDirectDraw7> dd = fullScreen(640, 480, 16);
-  create(dd.get(), dxtest::chainDesc(2), DDERR_OUTOFVIDEOMEMORY);  // two 600 KB back buffers
-  EXPECT_EQ(freeVideoMemory(dd.get()), 1u << 20);
-  Ref<IDirectDrawSurface7> front = create(dd.get(), dxtest::chainDesc(1));
-  EXPECT_EQ(freeVideoMemory(dd.get()), (1u << 20) - 640 * 480 * 2);
+// Holding the display, the program also has the memory of the desktop's surface
+// (1024 x 768 x 32, 3 MB), and the front buffer takes its share of it as the back
+// buffers do; letting go gives the desktop its memory back.
+TEST_F(VideoMemoryTest, FlippingChainsTakeTheDesktopsMemoryToo) {
+  const DWORD card = (1u << 20) + 1024 * 768 * 4;
+  const DWORD buffer = 640 * 480 * 2;
+  {
+    Ref<IDirectDraw7> dd = fullScreen(640, 480, 16);
+    EXPECT_EQ(freeVideoMemory(dd.get()), card);
+    create(dd.get(), dxtest::chainDesc(6), DDERR_OUTOFVIDEOMEMORY);  // seven buffers: 4.3 MB
+    EXPECT_EQ(freeVideoMemory(dd.get()), card);
+    Ref<IDirectDrawSurface7> front = create(dd.get(), dxtest::chainDesc(5));
+    EXPECT_EQ(freeVideoMemory(dd.get()), card - 6 * buffer);
+  }
+  Ref<IDirectDraw7> windowedAgain = windowed();
+  EXPECT_EQ(freeVideoMemory(windowedAgain.get()), 1u << 20);
 }
 
 }  // namespace

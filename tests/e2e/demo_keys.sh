@@ -23,27 +23,30 @@ e2e_start_program
 window=$(e2e_window)
 read -r x y w h < <(e2e_geometry "$window")
 e2e_wait_ready
-sleep 2
 
 client() {  # screenshot of the client area into $1
   e2e_shot "$E2E_DIR/whole.png"
   timeout -k 2 10 convert "$E2E_DIR/whole.png" -crop "640x480+$x+$((y + 19))" +repage "$1"
 }
+# The demo draws its picture from the first frame on; wait for one that is more
+# than a flat colour (or for the placeholder application's second colour).
+drawn() { client "$E2E_DIR/start.png"; [ "$(timeout -k 2 20 convert "$E2E_DIR/start.png" -format "%k" info:)" -gt 1 ]; }
+e2e_until "${E2E_WAIT:-60}" drawn || true
 # Pixels brighter than 235 in every channel.
 bright() { timeout -k 2 20 convert "$1" -channel RGB -threshold 92% -separate -evaluate-sequence min -format "%[fx:round(mean*w*h)]" info:; }
 difference() { e2e_difference "$1" "$2"; }
 larger() { awk -v a="$1" -v b="$2" -v f="$3" 'BEGIN { exit !(a > b * f + 0.002) }'; }
 
-client "$E2E_DIR/start.png"
 if [ "$(timeout -k 2 20 convert "$E2E_DIR/start.png" -format "%k" info:)" -le 1 ]; then
   echo "SKIP: the program draws one flat colour (the placeholder application); the demo's keys wait for the demo"
   e2e_key Escape
-  e2e_wait_exit 20 >/dev/null
+  e2e_wait_exit >/dev/null
   exit 77
 fi
 [ "$(e2e_colours "$E2E_DIR/start.png" 640 480 0 0)" -gt 256 ] || fail "the effect is not drawn"
 
-# The picture's own motion over two seconds, for comparison.
+# The picture's own motion over two seconds, for comparison (a measurement over a
+# set time, not a wait).
 client "$E2E_DIR/idle0.png"; sleep 2; client "$E2E_DIR/idle1.png"
 idle=$(difference "$E2E_DIR/idle0.png" "$E2E_DIR/idle1.png")
 
@@ -58,7 +61,16 @@ for shot in 1 2 3 4 5; do
   [ "$count" -gt "$after" ] && after=$count
 done
 [ "$after" -gt $((before + 40)) ] || fail "Space showed no flashes ($before bright pixels before, at most $after after)"
-sleep 2
+# The flashes fly off and fade; the keys below are judged once they have mostly
+# gone (back to less than half their peak above the picture before).
+fading=$after
+faded() {
+  client "$E2E_DIR/fading.png"
+  fading=$(bright "$E2E_DIR/fading.png")
+  [ "$fading" -le $(((before + after) / 2)) ]
+}
+e2e_until "${E2E_WAIT:-60}" faded ||
+  fail "waited ${E2E_WAIT:-60} s for: the flashes to fade ($before bright pixels before, $after at most, $fading now)"
 
 # F3 hides the text windows, F3 shows them again; F2 and F1 page. A loaded
 # machine may take a while to show the change: shots are taken until it shows.
@@ -70,8 +82,7 @@ changed_since() {  # whether a new shot differs from $1 by more than the idle mo
 for key in F3 F3 F2 F1; do
   client "$E2E_DIR/$key-before.png"
   e2e_key "$key"
-  sleep 1
-  e2e_until 5 changed_since "$E2E_DIR/$key-before.png" ||
+  e2e_until "${E2E_WAIT:-60}" changed_since "$E2E_DIR/$key-before.png" ||
     fail "$key changed nothing on the screen (difference $changed, idle $idle)"
 done
 
@@ -114,20 +125,14 @@ changed() {
   [ "$body" -lt $((low * 2 / 3)) ] || [ "$body" -gt $((high * 4 / 3)) ] ||
     [ "$column" -lt $((left - 25)) ] || [ "$column" -gt $((right + 25)) ]
 }
-hold() {  # holds key $1 until the model changes (up to 10 s); fails if it does not
+hold() {  # holds key $1 until the model changes (up to E2E_WAIT s); fails if it does not
   local seen=yes
   timeout -k 2 10 xdotool keydown "$1"
-  e2e_until 10 changed "$1" || seen=no
+  e2e_until "${E2E_WAIT:-60}" changed "$1" || seen=no
   timeout -k 2 10 xdotool keyup "$1"
   [ "$seen" = yes ] || fail "holding $1 did not move the model"
 }
-hold Left
-e2e_key Return
-sleep 1
-hold Up
-
 # Enter: home again, the body back within reach of its resting size and place.
-e2e_key Return
 home() {
   client "$E2E_DIR/home.png"
   read -r body column < <(model "$E2E_DIR/home.png")
@@ -135,9 +140,14 @@ home() {
   [ "$body" -gt $((low * 2 / 3)) ] && [ "$body" -lt $((high * 4 / 3)) ] &&
     [ "$column" -ge $((left - 25)) ] && [ "$column" -le $((right + 25)) ]
 }
-e2e_until 5 home || fail "Enter did not bring the model home"
+hold Left
+e2e_key Return
+e2e_wait_for "the program to take Enter" e2e_keys_taken
+hold Up
+e2e_key Return
+e2e_wait_for "Enter to bring the model home" home
 
 e2e_key Escape
-status=$(e2e_wait_exit 20)
+status=$(e2e_wait_exit)
 [ "$status" -eq 0 ] || fail "exit status $status"
 echo "PASS"

@@ -9,35 +9,33 @@ e2e_start_display 1280x1024x24
 e2e_start_program
 window=$(e2e_window)
 e2e_wait_ready
-sleep 1
+e2e_wait_for "frames in the window" e2e_client_changes "$window"
 geometry_before=$(e2e_geometry "$window")
 
 covers_screen() { [ "$(e2e_geometry "$window")" = "0 0 1280 1024" ]; }
 e2e_key alt+Return
-e2e_until 10 covers_screen || fail "full screen does not cover the screen: $(e2e_geometry "$window")"
-e2e_until 10 bash -c "[ \$(grep -c 'Initialising D3D' '$E2E_LOG') -ge 2 ]" || fail "no rebuild for full screen"
-sleep 1
+e2e_wait_for "full screen to cover the screen (now $(e2e_geometry "$window"))" covers_screen
+e2e_wait_for "Direct3D to be set up again for full screen" e2e_set_ups_at_least 2
 shot="$E2E_DIR/full.png"
-e2e_shot "$shot"
-# 640 x 480 at 2x is 1280 x 960: 32 black rows above and below.
-[ "$(e2e_colours "$shot" 1280 32 0 0)" -eq 1 ] && [ "$(e2e_pixel "$shot" 640 10)" = "0 0 0" ] ||
-  fail "no black bar above the picture"
-[ "$(e2e_pixel "$shot" 640 1014)" = "0 0 0" ] || fail "no black bar below the picture"
-[ "$(e2e_pixel "$shot" 640 512)" != "0 0 0" ] || [ "$(e2e_colours "$shot" 1280 960 0 32)" -gt 1 ] ||
-  fail "no picture between the bars"
+# 640 x 480 at 2x is 1280 x 960: 32 black rows above and below, the picture between.
+bars_and_picture() {
+  e2e_shot "$shot"
+  [ "$(e2e_colours "$shot" 1280 32 0 0)" -eq 1 ] && [ "$(e2e_pixel "$shot" 640 10)" = "0 0 0" ] &&
+    [ "$(e2e_pixel "$shot" 640 1014)" = "0 0 0" ] &&
+    { [ "$(e2e_pixel "$shot" 640 512)" != "0 0 0" ] || [ "$(e2e_colours "$shot" 1280 960 0 32)" -gt 1 ]; }
+}
+e2e_wait_for "the picture between black bars above and below" bars_and_picture
 e2e_key Tab
-e2e_until 5 grep -qE "^640x480x32 .* [SDT]B " "$E2E_LOG" || fail "the information line does not show full-screen buffering"
+e2e_wait_for "an information line that shows full-screen buffering" grep -qE "^640x480x32 .* [SDT]B " "$E2E_LOG"
 
 e2e_key alt+Return
 back() { [ "$(e2e_geometry "$window")" = "$geometry_before" ]; }
-e2e_until 10 back || fail "the window came back at $(e2e_geometry "$window"), was $geometry_before"
-e2e_until 10 bash -c "[ \$(grep -c 'Initialising D3D' '$E2E_LOG') -ge 3 ]" || fail "no rebuild for the window"
-sleep 1
+e2e_until "${E2E_WAIT:-60}" back || fail "the window came back at $(e2e_geometry "$window"), was $geometry_before"
+e2e_wait_for "Direct3D to be set up again for the window" e2e_set_ups_at_least 3
 read -r x y w h <<<"$geometry_before"
-e2e_shot "$E2E_DIR/back.png"
-[ "$(e2e_pixel "$E2E_DIR/back.png" $((x + 1)) $((y + 2)))" = "192 192 192" ] || fail "the menu bar did not come back"
+e2e_wait_for "the menu bar to come back" e2e_screen_pixel_is $((x + 1)) $((y + 2)) "192 192 192"
 
 e2e_key Escape
-status=$(e2e_wait_exit 20)
+status=$(e2e_wait_exit)
 [ "$status" -eq 0 ] || fail "exit status $status"
 echo "PASS: full screen and back to $geometry_before"

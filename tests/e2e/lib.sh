@@ -2,7 +2,10 @@
 # manager (openbox), the program in a real window, synthetic keys and mouse
 # (xdotool), and screenshots read at exact colours (ImageMagick). Every step that
 # waits is bounded by `timeout -k`, and everything started here is stopped on exit.
-# Source it with the program's path as $1.
+# A step never sleeps for a set time hoping that something has happened: it waits
+# for the condition itself (e2e_wait_for), with a deadline generous enough for a
+# loaded machine (E2E_WAIT seconds, 60 by default), and names the condition when
+# the deadline passes. Source it with the program's path as $1.
 set -euo pipefail
 
 E2E_PROGRAM=$1
@@ -31,12 +34,15 @@ trap e2e_cleanup EXIT
 # A step that fails without a message of its own still says where it stopped.
 trap 'echo "FAIL: line $LINENO of $(basename "$0"): \"$BASH_COMMAND\" exited with $?"' ERR
 
+# To standard error, so that a step run inside $(...) is still heard.
 fail() {
-  echo "FAIL: $*"
-  if [ -f "$E2E_LOG" ]; then
-    echo "--- program output (last 40 lines) ---"
-    tail -n 40 "$E2E_LOG"
-  fi
+  {
+    echo "FAIL: $*"
+    if [ -f "$E2E_LOG" ]; then
+      echo "--- program output (last 40 lines) ---"
+      tail -n 40 "$E2E_LOG"
+    fi
+  } >&2
   exit 1
 }
 
@@ -72,19 +78,20 @@ e2e_start_program() {
   rm -f "$E2E_STATUS_FILE"
   (
     set +e
-    SDL_VIDEODRIVER=x11 VANTREL_BACKEND=sdl timeout -k 5 "${E2E_RUN_SECONDS:-240}" "$E2E_PROGRAM" "$@" \
+    SDL_VIDEODRIVER=x11 VANTREL_BACKEND=sdl timeout -k 5 "${E2E_RUN_SECONDS:-500}" "$E2E_PROGRAM" "$@" \
       >"$E2E_LOG" 2>&1
     echo $? >"$E2E_STATUS_FILE"
   ) &
   E2E_PIDS+=($!)
 }
 
-# The program's window id, once it is mapped (fails after 20 s).
+# The program's window id, once it is mapped (fails after E2E_WAIT s).
 e2e_window() {
   local id
-  id=$(timeout -k 2 20 xdotool search --sync --onlyvisible --class vantrel 2>/dev/null | head -n 1) || true
-  [ -n "$id" ] || id=$(timeout -k 2 5 xdotool search --onlyvisible --name . 2>/dev/null | head -n 1) || true
-  [ -n "$id" ] || fail "no window appeared"
+  id=$(timeout -k 2 "${E2E_WAIT:-60}" xdotool search --sync --onlyvisible --class vantrel 2>/dev/null | head -n 1) ||
+    true
+  [ -n "$id" ] || id=$(timeout -k 2 10 xdotool search --onlyvisible --name . 2>/dev/null | head -n 1) || true
+  [ -n "$id" ] || fail "waited ${E2E_WAIT:-60} s for: the program's window to be mapped"
   echo "$id"
 }
 
@@ -98,11 +105,13 @@ e2e_geometry() {
 e2e_key() { timeout -k 2 10 xdotool key --delay 60 "$@"; }
 e2e_click() { timeout -k 2 10 xdotool mousemove --sync "$1" "$2" click 1; }
 
-# Waits until the program has ended; returns its exit status (fails after $1 s).
+# Waits until the program has ended; returns its exit status (fails after $1 s,
+# E2E_WAIT by default).
 e2e_wait_exit() {
-  local deadline=$((SECONDS + ${1:-20}))
+  local seconds=${1:-${E2E_WAIT:-60}}
+  local deadline=$((SECONDS + seconds))
   until [ -s "$E2E_STATUS_FILE" ]; do
-    [ "$SECONDS" -lt "$deadline" ] || fail "the program did not end within ${1:-20} s"
+    [ "$SECONDS" -lt "$deadline" ] || fail "waited $seconds s for: the program to end"
     sleep 0.1
   done
   cat "$E2E_STATUS_FILE"
@@ -143,16 +152,90 @@ e2e_until() {
   done
 }
 
-# Waits (10 s at most) until the program has set up Direct3D, or fails.
-e2e_wait_ready() {
-  e2e_until 10 e2e_log_has "Initialising D3D" || fail "Direct3D was not set up"
+# Waits until a condition (a shell command and its arguments) holds; fails after
+# E2E_WAIT seconds naming it: e2e_wait_for "the popup to open" popup_open.
+e2e_wait_for() {
+  local what=$1
+  shift
+  e2e_until "${E2E_WAIT:-60}" "$@" || fail "waited ${E2E_WAIT:-60} s for: $what"
 }
 
-# Opens a small window of another program at the top left and gives it the focus.
+# Whether Direct3D has been set up at least $1 times.
+e2e_set_ups_at_least() { [ "$(grep -c 'Initialising D3D' "$E2E_LOG" || true)" -ge "$1" ]; }
+
+# Waits until the program has set up Direct3D (the first time), or fails.
+e2e_wait_ready() { e2e_wait_for "Direct3D to be set up" e2e_set_ups_at_least 1; }
+
+# Information lines (Tab) written so far.
+e2e_info_lines() { grep -cE ' fps$' "$E2E_LOG" || true; }
+
+# Presses Tab and waits (up to 5 s) for the information line it writes; whether
+# that line says more than 0 fps, that is, the program has measured frames.
+e2e_info_shows_frames() {
+  local lines
+  lines=$(e2e_info_lines)
+  e2e_key Tab
+  e2e_until 5 bash -c "[ \$(grep -cE ' fps\$' '$E2E_LOG') -gt $lines ]" || return 1
+  grep -E ' fps$' "$E2E_LOG" | tail -n 1 | grep -qvE '(^| )0(\.0+)? fps$'
+}
+
+# Whether the program has taken every key sent so far: keys are taken in the order
+# they were typed, so a Tab sent now writes its information line after them.
+e2e_keys_taken() {
+  local lines
+  lines=$(e2e_info_lines)
+  e2e_key Tab
+  e2e_until 5 bash -c "[ \$(grep -cE ' fps\$' '$E2E_LOG') -gt $lines ]"
+}
+
+# Screenshot of a window's client area (below the 19-pixel menu bar) into $2.
+e2e_client_shot() {
+  local cx cy cw ch
+  read -r cx cy cw ch < <(e2e_geometry "$1")
+  e2e_shot "$E2E_DIR/client-whole.png"
+  timeout -k 2 10 convert "$E2E_DIR/client-whole.png" -crop "${cw}x$((ch - 19))+$cx+$((cy + 19))" +repage "$2"
+}
+
+# Whether the client area's picture changes between two shots: frames are being
+# drawn (the demo never stands still).
+e2e_client_changes() {
+  e2e_client_shot "$1" "$E2E_DIR/changes0.png"
+  e2e_client_shot "$1" "$E2E_DIR/changes1.png"
+  awk -v d="$(e2e_difference "$E2E_DIR/changes0.png" "$E2E_DIR/changes1.png")" 'BEGIN { exit !(d > 0) }'
+}
+
+# Whether the client area's picture stays the same over half a second: an inactive
+# program draws nothing.
+e2e_client_still() {
+  e2e_client_shot "$1" "$E2E_DIR/still0.png"
+  sleep 0.5
+  e2e_client_shot "$1" "$E2E_DIR/still1.png"
+  awk -v d="$(e2e_difference "$E2E_DIR/still0.png" "$E2E_DIR/still1.png")" 'BEGIN { exit !(d == 0) }'
+}
+
+# Whether pixel X Y of a fresh screenshot is "R G B".
+e2e_screen_pixel_is() {
+  e2e_shot "$E2E_DIR/pixel.png"
+  [ "$(e2e_pixel "$E2E_DIR/pixel.png" "$1" "$2")" = "$3" ]
+}
+
+# Whether window $1 is the active window (the window manager's word for it).
+e2e_has_focus() { [ "$(timeout -k 2 10 xdotool getactivewindow 2>/dev/null)" = "$1" ]; }
+
+# Opens a small window of another program at the top left and gives it the focus;
+# waits until it has it.
 e2e_focus_elsewhere() {
-  timeout -k 2 30 xmessage -geometry +0+0 "elsewhere" >/dev/null 2>&1 &
+  timeout -k 2 120 xmessage -geometry +0+0 "elsewhere" >/dev/null 2>&1 &
   E2E_PIDS+=($!)
   local other
-  other=$(timeout -k 2 10 xdotool search --sync --onlyvisible --class xmessage | head -n 1)
+  other=$(timeout -k 2 "${E2E_WAIT:-60}" xdotool search --sync --onlyvisible --class xmessage | head -n 1)
+  [ -n "$other" ] || fail "waited ${E2E_WAIT:-60} s for: another program's window to appear"
   timeout -k 2 10 xdotool windowactivate --sync "$other" 2>/dev/null || true
+  e2e_wait_for "the other program's window to take the focus" e2e_has_focus "$other"
+}
+
+# Gives window $1 the focus back, and waits until it has it.
+e2e_focus() {
+  timeout -k 2 10 xdotool windowactivate --sync "$1" 2>/dev/null || true
+  e2e_wait_for "the program's window to take the focus" e2e_has_focus "$1"
 }

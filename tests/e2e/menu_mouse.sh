@@ -18,49 +18,48 @@ window=$(e2e_window)
 read -r x y w h < <(e2e_geometry "$window")
 e2e_wait_ready
 
+e2e_wait_for "frames in the window" e2e_client_changes "$window"
 e2e_click $((x + DEVICES_X)) $((y + BAR_Y))
-sleep 0.5
-e2e_shot "$E2E_DIR/devices.png"
 # The popup: face grey under the bar item, a check mark beside the current device.
-[ "$(e2e_pixel "$E2E_DIR/devices.png" $((x + DEVICES_X)) $((y + $(ITEM_Y 40))))" = "192 192 192" ] ||
-  fail "no popup under Devices"
+devices_open() {
+  e2e_shot "$1"
+  [ "$(e2e_pixel "$1" $((x + DEVICES_X)) $((y + $(ITEM_Y 40))))" = "192 192 192" ]
+}
+e2e_wait_for "a popup under Devices" devices_open "$E2E_DIR/devices.png"
 [ "$(e2e_colours "$E2E_DIR/devices.png" 8 8 $((x + 38)) $((y + $(ITEM_Y 76))))" -ge 2 ] ||
   fail "no check mark beside the current device (the last row)"
 
 # "RGB Emulation" is the first device, after the driver and a separator.
 e2e_click $((x + DEVICES_X + 20)) $((y + $(ITEM_Y 32)))
-e2e_until 10 bash -c "[ \$(grep -c 'Initialising D3D' '$E2E_LOG') -ge 2 ]" || fail "picking a device did not rebuild"
-sleep 0.5
+e2e_wait_for "picking a device to set Direct3D up again" e2e_set_ups_at_least 2
+e2e_wait_for "frames in the window after the rebuild" e2e_client_changes "$window"
 e2e_click $((x + DEVICES_X)) $((y + BAR_Y))
-sleep 0.5
-e2e_shot "$E2E_DIR/devices2.png"
+e2e_wait_for "the popup under Devices to open again" devices_open "$E2E_DIR/devices2.png"
 [ "$(e2e_colours "$E2E_DIR/devices2.png" 8 8 $((x + 38)) $((y + $(ITEM_Y 28))))" -ge 2 ] ||
   fail "the check mark did not move to RGB Emulation"
 [ "$(e2e_colours "$E2E_DIR/devices2.png" 8 8 $((x + 38)) $((y + $(ITEM_Y 76))))" -eq 1 ] ||
   fail "the old device is still checked"
 e2e_key Escape Escape
-sleep 0.3
 
 # "Z Buffer" follows "VSync" and a separator in the Buffering popup; the
 # information line tells whether a Z-buffer is in use ("640x480x32  Z ...").
 info_lines() { grep -cE ' fps$' "$E2E_LOG" || true; }
 last_has_z() { grep -E ' fps$' "$E2E_LOG" | tail -n 1 | grep -q '^640x480x32  Z '; }
 e2e_key Tab
-e2e_until 5 bash -c "grep -qE ' fps\$' '$E2E_LOG'" || fail "Tab wrote no information line"
+e2e_wait_for "Tab to write an information line" bash -c "grep -qE ' fps\$' '$E2E_LOG'"
 if last_has_z; then z_before=1; else z_before=0; fi
 lines=$(info_lines)
 e2e_click $((x + BUFFERING_X)) $((y + BAR_Y))
-sleep 0.3
+e2e_wait_for "the Buffering popup" e2e_screen_pixel_is $((x + BUFFERING_X)) $((y + $(ITEM_Y 40))) "192 192 192"
 e2e_click $((x + BUFFERING_X + 20)) $((y + $(ITEM_Y 32)))
-e2e_until 10 bash -c "[ \$(grep -c 'Initialising D3D' '$E2E_LOG') -ge 3 ]" || fail "picking Z Buffer did not rebuild"
-sleep 0.5
+e2e_wait_for "picking Z Buffer to set Direct3D up again" e2e_set_ups_at_least 3
 e2e_key Tab
-e2e_until 5 bash -c "[ \$(grep -cE ' fps\$' '$E2E_LOG') -gt $lines ]" || fail "Tab wrote no information line"
+e2e_wait_for "Tab to write an information line" bash -c "[ \$(grep -cE ' fps\$' '$E2E_LOG') -gt $lines ]"
 if last_has_z; then z_after=1; else z_after=0; fi
 [ "$z_after" -ne "$z_before" ] || fail "the Z-buffer did not switch (in use before: $z_before, after: $z_after)"
 e2e_alive || fail "the program ended"
 
 e2e_key Escape
-status=$(e2e_wait_exit 20)
+status=$(e2e_wait_exit)
 [ "$status" -eq 0 ] || fail "exit status $status"
 echo "PASS"

@@ -10,12 +10,13 @@ VANTREL_MACHINE=desktop8 e2e_start_program
 find_box() { timeout -k 2 10 xwininfo -root -tree | awk '/"Tarvex": \(\)/ {print $1; exit}'; }
 box=
 has_box() { box=$(find_box); [ -n "$box" ]; }
-e2e_until 20 has_box || fail "no message box appeared"
+e2e_wait_for "a message box" has_box
 e2e_log_has "color depth of 8" || fail "the box is not the colour-depth box"
+# Nothing is awaited here: the program must still be there a second later.
 sleep 1
 e2e_alive || fail "the program did not wait for an answer"
 timeout -k 2 10 xdotool windowactivate --sync "$box" 2>/dev/null || true
 e2e_key Return
-status=$(e2e_wait_exit 20)
+status=$(e2e_wait_exit)
 [ "$status" -eq 0 ] || fail "exit status $status"
 echo "PASS"

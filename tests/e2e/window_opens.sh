@@ -11,20 +11,21 @@ read -r x y w h < <(e2e_geometry "$window")
 [ "$w" -eq 640 ] || fail "window content is $w wide, expected the client's 640"
 [ "$h" -eq $((480 + 19)) ] || fail "window content is $h high, expected 480 and the 19-pixel menu bar"
 e2e_wait_ready
-sleep 1
-
 shot="$E2E_DIR/window.png"
-e2e_shot "$shot"
+# The client area holds the program's picture, not the bar's grey.
+picture_shown() {
+  e2e_shot "$shot"
+  [ "$(e2e_pixel "$shot" $((x + 320)) $((y + 19 + 240)))" != "192 192 192" ]
+}
+e2e_wait_for "the program's picture in the client area" picture_shown
 # The bar: the face grey at its left end, and dark label pixels on it.
 [ "$(e2e_pixel "$shot" $((x + 1)) $((y + 2)))" = "192 192 192" ] || fail "no menu bar at the top of the window"
 [ "$(e2e_colours "$shot" 200 17 "$x" $((y + 1)))" -ge 2 ] || fail "the menu bar has no labels"
-# The client area holds the program's picture, not the bar's grey.
-[ "$(e2e_pixel "$shot" $((x + 320)) $((y + 19 + 240)))" != "192 192 192" ] || fail "the client area is empty"
 title=$(timeout -k 2 10 xdotool getwindowname "$window")
 [ -n "$title" ] || fail "the window has no title"
 
 e2e_key Escape
-status=$(e2e_wait_exit 20)
+status=$(e2e_wait_exit)
 [ "$status" -eq 0 ] || fail "Escape ended the program with status $status, expected 0"
 e2e_log_has "Tarvex : End of program" || fail "no orderly end"
 echo "PASS: window '$title' at $x,$y ${w}x${h}"

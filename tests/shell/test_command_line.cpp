@@ -139,6 +139,20 @@ TEST_F(CommandLineTest, WindowModeTakesTheSizeUnboundedAndAlwaysReplacesTheWindo
   EXPECT_EQ(shell.windowHeight, 600u);
 }
 
+// No surface is wider or taller than 16384: a larger size is cut to that before
+// the window is sized from it (2147483647 plus a frame overflows an int).
+TEST_F(CommandLineTest, AbsurdSizesAreCutToTheLargestSurface) {
+  parse("-WIDTH=2147483647 -HEIGHT=99999999999");
+  EXPECT_EQ(shell.windowWidth, 16384u);
+  EXPECT_EQ(shell.windowHeight, 16384u);
+  EXPECT_TRUE(logged("Tarvex *WARNING* : WIDTH=2147483647 is larger than the largest surface: 16384 used.\n"));
+  EXPECT_TRUE(logged("Tarvex *WARNING* : HEIGHT=2147483647 is larger than the largest surface: 16384 used.\n"));
+  parse("-WIDTH=16384 -HEIGHT=16385");
+  EXPECT_EQ(shell.windowWidth, 16384u);
+  EXPECT_EQ(shell.windowHeight, 16384u);
+  EXPECT_FALSE(logged("WIDTH=16384 is larger"));
+}
+
 TEST_F(CommandLineTest, FullScreenSizePicksAMode) {
   giveModes({{800, 600, 32, 0}, {800, 600, 16, 0}, {640, 480, 16, 0}});
   shell.modeIndex = 2;

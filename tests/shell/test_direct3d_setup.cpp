@@ -251,10 +251,11 @@ TEST_F(Direct3DSetupTest, EveryFailureHasItsLineAndBox) {
 }
 
 TEST_F(Direct3DSetupTest, OutOfVideoMemoryForTheZBuffer) {
-  // Room for the 640 x 480 x 16 flipping chain but not for a 32-bit Z-buffer; the
-  // memory checks are off, so the surface is attempted and runs out.
-  MachineSpec machine = defaultMachine(1024, 768, 32);
-  machine.drivers[0].videoMemory = (640 * 480 * 2 * 2) + (64 << 10);
+  // Room for the 640 x 480 x 16 flipping chain (the desktop's memory and one
+  // buffer more) but not for a 32-bit Z-buffer; the memory checks are off, so the
+  // surface is attempted and runs out.
+  MachineSpec machine = defaultMachine(640, 480, 16);
+  machine.drivers[0].videoMemory = (640 * 480 * 2) + (64 << 10);
   startMachine(machine);
   testApp.flags = D3DFE_PF_ZBUFFER;
   EXPECT_EQ(runShell("-NOMEMORYCHECK -FULLSCREEN -DEPTH=32"), 0);

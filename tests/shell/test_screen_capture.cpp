@@ -185,6 +185,48 @@ TEST_F(ScreenCaptureTest, WithAllNinetyNineTakenScreen00IsOverwritten) {
   EXPECT_FALSE(fs::exists(dir / "Screen99.bmp"));
 }
 
+// A link standing under a capture name, pointing out of the capture directory,
+// whether at nothing or at a file there: the capture never writes through it.
+TEST_F(ScreenCaptureTest, LinksUnderACaptureNameAreNeverWrittenThrough) {
+  makeSurface(1, 1, 32, 0xFF0000, 0x00FF00, 0x0000FF, {0});
+  fs::path captures = dir / "captures";
+  fs::create_directory(captures);
+  std::string capturePrefix = captures.string() + "/";
+  for (bool targetExists : {false, true}) {
+    fs::path outside = dir / "outside.bmp";
+    fs::remove(outside);
+    if (targetExists) touch("outside.bmp");
+    fs::remove_all(captures);
+    fs::create_directory(captures);
+    fs::create_symlink(outside, captures / "Screen00.bmp");
+    ASSERT_EQ(D3DFEScreenCapture(capturePrefix.c_str()), 1) << targetExists;
+    EXPECT_EQ(fs::file_size(captures / "Screen01.bmp"), 58u) << targetExists;
+    EXPECT_TRUE(fs::is_symlink(captures / "Screen00.bmp")) << targetExists;
+    EXPECT_EQ(fs::exists(outside), targetExists);
+    if (targetExists) {
+      EXPECT_EQ(readFile(outside), Bytes{'x'});
+    }
+  }
+}
+
+TEST_F(ScreenCaptureTest, OverwritingScreen00ReplacesALinkNotItsTarget) {
+  makeSurface(1, 1, 32, 0xFF0000, 0x00FF00, 0x0000FF, {0});
+  fs::path captures = dir / "captures";
+  fs::create_directory(captures);
+  touch("outside.bmp");
+  fs::create_symlink(dir / "outside.bmp", captures / "Screen00.bmp");
+  char name[32];
+  for (int n = 1; n < 99; ++n) {
+    snprintf(name, sizeof(name), "Screen%02d.bmp", n);
+    std::ofstream(captures / name) << "x";
+  }
+  ASSERT_EQ(D3DFEScreenCapture((captures.string() + "/").c_str()), 1);
+  EXPECT_TRUE(logged("Tarvex *WARNING* : Overwriting Screen00.bmp\n"));
+  EXPECT_FALSE(fs::is_symlink(captures / "Screen00.bmp"));
+  EXPECT_EQ(fs::file_size(captures / "Screen00.bmp"), 58u);
+  EXPECT_EQ(readFile(dir / "outside.bmp"), Bytes{'x'});
+}
+
 TEST_F(ScreenCaptureTest, SingleBufferedFullScreenReadsTheFrontBuffer) {
   makeSurface(1, 1, 32, 0xFF0000, 0x00FF00, 0x0000FF, {0x00ABCDEF});
   shell.frontBuffer = surface;

@@ -278,6 +278,29 @@ TEST_F(TextureLoadTest, PixelsAreConvertedTopRowFirstIntoTheChosenFormat) {
   EXPECT_TRUE(logged("Tarvex : Loading texture from file : (t)p.bmp (2*2) 4444  -> 8 Bytes\n"));
 }
 
+// Files are found as Windows finds them, without regard to case: the alpha bitmap
+// of "BMP_WING" is asked for as "tBMP_WING" and stored as "TBMP_WING".
+TEST_F(TextureLoadTest, FilesAreFoundWithoutRegardToCase) {
+  writeBmp("BMP_WING", filled(2, 2, 0xFF8000));
+  writeBmp("TBMP_WING", filled(2, 2, 0xFFFFFF));
+  fs::create_directory(directory / "Maps");
+  writeBmp("Maps/Sky.bmp", filled(2, 2, 0x0000FF));
+  writeBmp("exact.bmp", filled(1, 1, 0xFFFFFF));
+  writeBmp("EXACT.BMP", filled(1, 1, 0x000000));
+  LoadResult wing, sky, exact;
+  runWithInitView([&]() {
+    wing = load("BMP_WING", 1);
+    sky = load("maps/SKY.BMP", 0);
+    exact = load("EXACT.BMP", 0);  // the exact name wins over another case
+  });
+  ASSERT_EQ(wing.result, 1);
+  EXPECT_EQ(wing.texels16, (std::vector<uint16_t>(4, 0xFF80)));
+  ASSERT_EQ(sky.result, 1);
+  EXPECT_EQ(sky.texels16, (std::vector<uint16_t>(4, 0x001F)));
+  ASSERT_EQ(exact.result, 1);
+  EXPECT_EQ(exact.texels16, (std::vector<uint16_t>{0x0000}));
+}
+
 TEST_F(TextureLoadTest, EightBitFormatsAreWrittenOneBytePerTexel) {
   useTextureFormats({k332});
   writeBmp("p.bmp", Picture{3, 1, {0xFF8000, 0x0000FF, 0x204060}});
@@ -426,6 +449,21 @@ TEST_F(TextureLoadTest, UnreadableBitmapFilesFailCleanly) {
   }
   EXPECT_FALSE(logged("Loading texture"));
   EXPECT_TRUE(logged("Tarvex *WARNING* : deep.bmp has 32 bits per pixel; textures are loaded from 24-bit bitmaps only.\n"));
+  // A file that is there is never reported as missing.
+  EXPECT_FALSE(logged("not found"));
+  for (const char* name : {"short.bmp", "header.bmp", "noise.bmp", "empty.bmp", "huge.bmp"})
+    EXPECT_TRUE(logged(std::string("Tarvex *WARNING* : ") + name + " is not a valid 24-bit bitmap.\n")) << name;
+}
+
+TEST_F(TextureLoadTest, CorruptAlphaBitmapIsNotReportedAsMissing) {
+  writeBmp("colour.bmp", filled(2, 2, 0));
+  write("tcolour.bmp", std::string(100, '\x5A'));
+  LoadResult r;
+  runWithInitView([&]() { r = load("colour.bmp", 1); });
+  EXPECT_EQ(r.result, 0);
+  EXPECT_EQ(r.surface, nullptr);
+  EXPECT_TRUE(logged("Tarvex *WARNING* : tcolour.bmp is not a valid 24-bit bitmap.\n"));
+  EXPECT_FALSE(logged("not found"));
 }
 
 // What AppStart saw when it tried to load before any device existed.

@@ -79,7 +79,11 @@ bool Print3DDeviceTest::ReopenOn(const platform::MachineSpec& machine, const GUI
 }
 
 void Print3DDeviceTest::ClearTarget(DWORD colour) {
-  D3DRECT all = {0, 0, (LONG)targetWidth, (LONG)targetHeight};
+  D3DRECT all;
+  all.x1 = 0;
+  all.y1 = 0;
+  all.x2 = (LONG)targetWidth;
+  all.y2 = (LONG)targetHeight;
   realDevice->Clear(1, &all, D3DCLEAR_TARGET, colour, 1.0f, 0);
 }
 

@@ -95,6 +95,22 @@ TEST_F(ProgramStart, TraceNamesAnySubsetOfTheLayers) {
   }
 }
 
+// A value from the environment is shown cut and escaped: a long one does not flood
+// the terminal, and escape sequences inside it do not reach it.
+TEST_F(ProgramStart, UnknownValuesAreShownCutAndEscaped) {
+  const std::string value = "\x1b[31m\"red\\" + std::string(100000, 'x');
+  for (const char* variable : {"VANTREL_MACHINE", "VANTREL_BACKEND"}) {
+    SetUp();
+    setenv(variable, value.c_str(), 1);
+    std::string error;
+    EXPECT_FALSE(platform::entry::startProgram(error)) << variable;
+    EXPECT_NE(error.find("\"\\x1b[31m\\\"red\\\\xxx"), std::string::npos) << error.substr(0, 200);
+    EXPECT_NE(error.find("x\"..."), std::string::npos) << variable;
+    EXPECT_EQ(error.find('\x1b'), std::string::npos) << variable;
+    EXPECT_LT(error.size(), 400u) << variable;
+  }
+}
+
 }  // namespace
 
 namespace {

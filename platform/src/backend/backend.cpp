@@ -8,6 +8,7 @@
 #include "backend/key_script.h"
 #include "backend/traced_backend.h"
 #include "core/trace.h"
+#include "core/printable.h"
 
 namespace platform {
 namespace {
@@ -61,7 +62,7 @@ std::unique_ptr<Backend> createBackendFromEnvironment(std::vector<ScriptAction> 
       error = "VANTREL_BACKEND=sdl: this build has no SDL2 backend (use VANTREL_BACKEND=headless)";
       return nullptr;
     }
-    error = "VANTREL_BACKEND=\"" + choice.substr(0, 64) + "\" is not a backend; use " + makerNames();
+    error = "VANTREL_BACKEND=" + printableQuoted(choice) + " is not a backend; use " + makerNames();
     return nullptr;
   }
   for (const BackendMaker& maker : makers())

@@ -2,6 +2,7 @@
 // DirectDraw flag values (DDPF_*, DDBD_*) that the DirectX subset reports as given.
 #include <algorithm>
 
+#include "core/printable.h"
 #include "platform/machine.h"
 
 namespace platform {
@@ -16,7 +17,6 @@ constexpr uint32_t kPfStencil = 0x4000;
 constexpr uint32_t kPfLuminance = 0x20000;
 constexpr uint32_t kPfBumpDuDv = 0x80000;
 
-constexpr uint32_t kBd8 = 0x800;
 constexpr uint32_t kBd16 = 0x400;
 constexpr uint32_t kBd24 = 0x200;
 constexpr uint32_t kBd32 = 0x100;
@@ -200,7 +200,7 @@ bool machinePreset(const std::string& name, MachineSpec& out, std::string& error
   } else if (name == "small-screen") {
     m = defaultMachine(800, 600, 32);
   } else {
-    error = "unknown machine preset \"" + name + "\"; known presets:";
+    error = "unknown machine preset " + printableQuoted(name) + "; known presets:";
     for (const auto& n : machinePresetNames()) error += " " + n;
     return false;
   }

@@ -99,8 +99,9 @@ HRESULT DirectDraw::createPrimary(const DDSURFACEDESC2& desc, Surface** out) {
   return DD_OK;
 }
 
-// The front buffer is the screen in the exclusive mode; back buffers take video
-// memory.
+// The front buffer is the screen in the exclusive mode: it and the back buffers
+// take video memory (on the primary display, the desktop's memory is the
+// program's while it holds the display).
 HRESULT DirectDraw::createFlippingChain(const DDSURFACEDESC2& desc, Surface** out) {
   const DWORD caps = desc.ddsCaps.dwCaps;
   DWORD backCount = 0;
@@ -116,7 +117,7 @@ HRESULT DirectDraw::createFlippingChain(const DDSURFACEDESC2& desc, Surface** ou
   const ScreenMode mode = currentScreenMode();
   const DDPIXELFORMAT format = dxcore::screenPixelFormat(mode.bitsPerPixel);
   const uint64_t bufferBytes = bytesFor(mode.width, mode.height, mode.bitsPerPixel);
-  if (!driver_->take(Pool::Local, bufferBytes * backCount)) return DDERR_OUTOFVIDEOMEMORY;
+  if (!driver_->take(Pool::Local, bufferBytes * (backCount + 1))) return DDERR_OUTOFVIDEOMEMORY;
 
   const DWORD shared = (caps & (DDSCAPS_FLIP | DDSCAPS_COMPLEX | DDSCAPS_3DDEVICE)) | kVideoPlacement;
   SurfaceSetup front;
@@ -126,6 +127,7 @@ HRESULT DirectDraw::createFlippingChain(const DDSURFACEDESC2& desc, Surface** ou
   front.format = format;
   front.width = mode.width;
   front.height = mode.height;
+  front.charge = bufferBytes;
 
   std::vector<Surface*> backs;
   for (DWORD i = 0; i < backCount; ++i) {
@@ -136,7 +138,7 @@ HRESULT DirectDraw::createFlippingChain(const DDSURFACEDESC2& desc, Surface** ou
     Surface* made = nullptr;
     if (HRESULT hr = Surface::create(this, back, &made); hr != DD_OK) {
       for (Surface* b : backs) b->Release();
-      driver_->give(Pool::Local, bufferBytes * (backCount - i - 1));
+      driver_->give(Pool::Local, bufferBytes * (backCount - i));  // the front buffer's and the rest
       return hr;
     }
     backs.push_back(made);

@@ -76,6 +76,7 @@ void DirectDraw::leaveExclusiveMode() {
   setExclusiveOwner(nullptr);
   platform::desktop::setExclusiveWindow(nullptr);
   loseVideoSurfaces();
+  driver_->takeBackDesktopMemory();
 }
 
 void DirectDraw::putDisplayModeBack() {
@@ -122,9 +123,12 @@ HRESULT DirectDraw::SetCooperativeLevel(HWND window, DWORD flags) {
     cooperativeFlags_ = flags;
     window_ = window;
     if (owner != this) {
+      const ScreenMode desktop = currentScreenMode();
       setExclusiveOwner(this);
       platform::desktop::setExclusiveWindow(window);
       loseVideoSurfaces();
+      if (driver_->isPrimaryDisplay())
+        driver_->lendDesktopMemory(uint64_t{desktop.width} * desktop.height * desktop.bitsPerPixel / 8);
     }
     return DD_OK;
   }

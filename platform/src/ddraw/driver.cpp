@@ -62,7 +62,7 @@ Pool Driver::poolFor(DWORD caps) const {
 
 bool Driver::take(Pool pool, uint64_t bytes) {
   Counter& c = pools_[slot(pool)];
-  if (bytes > c.total - c.used) return false;
+  if (c.used > c.total || bytes > c.total - c.used) return false;
   c.used += bytes;
   return true;
 }
@@ -70,6 +70,17 @@ bool Driver::take(Pool pool, uint64_t bytes) {
 void Driver::give(Pool pool, uint64_t bytes) {
   Counter& c = pools_[slot(pool)];
   c.used = bytes > c.used ? 0 : c.used - bytes;
+}
+
+void Driver::lendDesktopMemory(uint64_t bytes) {
+  takeBackDesktopMemory();
+  lentDesktopBytes_ = bytes;
+  pools_[slot(Pool::Local)].total += bytes;
+}
+
+void Driver::takeBackDesktopMemory() {
+  pools_[slot(Pool::Local)].total -= lentDesktopBytes_;
+  lentDesktopBytes_ = 0;
 }
 
 const platform::DeviceSpec* Driver::findDevice(const GUID& guid) const {

@@ -26,10 +26,16 @@ class Driver {
   Pool poolFor(DWORD caps) const;
   uint64_t total(Pool pool) const { return pools_[slot(pool)].total; }
   uint64_t used(Pool pool) const { return pools_[slot(pool)].used; }
-  uint64_t available(Pool pool) const { return total(pool) - used(pool); }
+  uint64_t available(Pool pool) const { return used(pool) < total(pool) ? total(pool) - used(pool) : 0; }
   // Takes `bytes` from the pool; false, taking nothing, when they do not fit.
   bool take(Pool pool, uint64_t bytes);
   void give(Pool pool, uint64_t bytes);
+
+  // The desktop's surface sits in the primary display's memory and is not counted
+  // in its pool; a program that takes the display exclusively gets that memory too
+  // (its flipping chain, front buffer included, is made in it) until it lets go.
+  void lendDesktopMemory(uint64_t bytes);
+  void takeBackDesktopMemory();
 
   // The device of this driver with the given identifier, or null.
   const platform::DeviceSpec* findDevice(const GUID& guid) const;
@@ -44,6 +50,7 @@ class Driver {
   int index_;
   platform::DriverSpec spec_;
   Counter pools_[3];
+  uint64_t lentDesktopBytes_ = 0;
 };
 
 // The driver a DirectDraw object is asked for: null or an all-zero GUID means the

@@ -1,5 +1,5 @@
 // The vector kernels on AVX2, eight pixels at a time with hardware gathers. Only
-// this file is compiled for AVX2 (by the pragma below, after every include, so
+// this file is compiled for AVX2 (by the pragmas below, after every include, so
 // that no inline function shared with the rest of the program gets AVX2 code);
 // it runs only where the processor reports AVX2.
 #include "simd_bytes.h"
@@ -11,8 +11,12 @@
 
 #include <cstring>
 
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
 #pragma GCC push_options
 #pragma GCC target("avx2")
+#endif
 
 namespace raster {
 namespace {
@@ -169,7 +173,11 @@ SpanRoutine avx2Kernel(const KernelKey& key) { return pickTexturedKernel(key); }
 
 }  // namespace raster
 
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
 #pragma GCC pop_options
+#endif
 
 #else
 

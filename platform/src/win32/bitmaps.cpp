@@ -3,11 +3,13 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "core/regular_file.h"
 #include "platform/resources.h"
 #include "win32/bmp.h"
+#include "win32/file_lookup.h"
 #include "win32/wm.h"
 
 namespace platform::win32 {
@@ -22,7 +24,9 @@ constexpr uintptr_t kModuleHandle = 0x400000;  // where Windows loads a program 
 
 // A FIFO or a device named as a bitmap file is refused rather than waited on.
 bool readFile(const char* path, std::vector<uint8_t>& bytes) {
-  return readRegularFile(path, kMaxFileSize, bytes) == FileReadError::None;
+  std::string found = findFileIgnoringCase(path);
+  if (found.empty()) return false;
+  return readRegularFile(found.c_str(), kMaxFileSize, bytes) == FileReadError::None;
 }
 
 // Nearest-neighbour scaling for the whole-byte depths; LoadImageA's cx and cy.

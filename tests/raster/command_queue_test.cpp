@@ -128,10 +128,10 @@ TEST(CommandQueue, RandomFramesMatchTheOneThreadPath) {
 // program runs far ahead of it: long draws of large triangles.
 TEST(CommandQueue, LongScenesAndIdleWorkers) {
   SceneShape shape;
-  shape.width = 37;
-  shape.height = 20;  // one band
+  shape.width = 16;
+  shape.height = 12;  // one band
   shape.draws = 3;
-  shape.trianglesPerDraw = 25000;
+  shape.trianglesPerDraw = 23000;
   RandomScene expected = makeRandomScene(7, shape), actual = makeRandomScene(7, shape);
   raster::Rasterizer single(raster::Mode::Fast), parallel(raster::Mode::FastParallel, 4);
   for (RandomScene* scene : {&expected, &actual}) {

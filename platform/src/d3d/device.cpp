@@ -96,10 +96,7 @@ HRESULT Device::create(Direct3D* direct3D, const platform::DeviceSpec& spec, LPD
   return D3D_OK;
 }
 
-void Device::finishRendering() {
-  raster_.flush();
-  keptCount_ = 0;
-}
+void Device::finishRendering() { raster_.flush(); }
 
 HRESULT Device::QueryInterface(REFIID riid, void** object) {
   if (object == nullptr) return E_POINTER;
@@ -145,7 +142,8 @@ HRESULT Device::SetRenderTarget(LPDIRECTDRAWSURFACE7 target, DWORD flags) {
   if (surface == nullptr || flags != 0) return DDERR_INVALIDPARAMS;
   if (&surface->driver() != &this->target()->driver()) return DDERR_INVALIDPARAMS;
   if (HRESULT hr = checkTarget(surface); hr != D3D_OK) return hr;
-  finishRendering();
+  // The draws queued for the old target go on; only the old target's memory
+  // going away (its last release) waits for them.
   attachTarget(surface);
   return D3D_OK;
 }
@@ -179,10 +177,15 @@ HRESULT Device::EndScene() {
   if (HRESULT hr = dxcore::enter("IDirect3DDevice7::EndScene"); hr != DD_OK) return hr;
   if (!inScene_) return D3DERR_SCENE_NOT_IN_SCENE;
   inScene_ = false;
-  finishRendering();
   // Drawing straight into the primary surface is its presentation: nothing flips
-  // or blits it afterwards.
-  if (target()->isScreen()) platform::desktop::framePresented();
+  // or blits it afterwards, so the scene is finished here. Any other scene runs
+  // on behind the program until someone needs its memory.
+  if (target()->isScreen()) {
+    finishRendering();
+    platform::desktop::framePresented();
+  } else {
+    raster_.submit();
+  }
   return D3D_OK;
 }
 

@@ -118,11 +118,6 @@ class Device final : public dxcore::ComObject<Device, IDirect3DDevice7>, public 
   // What the rasterizer holds now.
   raster::Surface boundColor_{};
   raster::Surface boundDepth_{};
-  // Vertices and indices of draws the rasterizer may still be working on: the
-  // program is free to overwrite its own copies as soon as a draw returns.
-  std::vector<std::vector<raster::Vertex>> keptVertices_;
-  std::vector<std::vector<uint16_t>> keptIndices_;
-  size_t keptCount_ = 0;
 };
 
 }  // namespace d3d

@@ -75,7 +75,6 @@ void Device::bindTarget() {
   raster::Surface zbuffer = depth() ? depth()->rasterSurface() : raster::Surface{};
   if (!sameSurface(color, boundColor_) || !sameSurface(zbuffer, boundDepth_)) {
     raster_.setTarget(color, zbuffer);
-    keptCount_ = 0;
     boundColor_ = color;
     boundDepth_ = zbuffer;
   }
@@ -121,16 +120,6 @@ HRESULT Device::draw(D3DPRIMITIVETYPE type, DWORD fvf, const void* vertices, DWO
   if (HRESULT hr = checkTargetAlive(); hr != D3D_OK) return hr;
 
   bindTarget();
-  if (keptCount_ == keptVertices_.size()) {
-    keptVertices_.emplace_back();
-    keptIndices_.emplace_back();
-  }
-  auto& keptVertices = keptVertices_[keptCount_];
-  auto& keptIndices = keptIndices_[keptCount_];
-  ++keptCount_;
-  keptVertices.resize(vertexCount);
-  std::memcpy(keptVertices.data(), vertices, sizeof(raster::Vertex) * vertexCount);
-  keptIndices.assign(indices, indices + (indexed ? indexCount : 0));
 
   raster::Surface textureViews[2];
   const raster::Surface* textures[2] = {nullptr, nullptr};
@@ -140,11 +129,13 @@ HRESULT Device::draw(D3DPRIMITIVETYPE type, DWORD fvf, const void* vertices, DWO
     textureViews[i] = texture->rasterSurface();
     if (textureViews[i].bits != nullptr) textures[i] = &textureViews[i];
   }
+  // The rasterizer copies what it keeps of the vertices and indices: the program
+  // may reuse its arrays as soon as the call returns.
   raster::Draw call;
   call.primitive = primitive;
-  call.vertices = keptVertices.data();
+  call.vertices = static_cast<const raster::Vertex*>(vertices);
   call.vertexCount = vertexCount;
-  call.indices = indexed ? keptIndices.data() : nullptr;
+  call.indices = indexed ? indices : nullptr;
   call.indexCount = indexed ? indexCount : vertexCount;
   raster_.draw(compileState(state_, boundDepth_.bits != nullptr), textures, call);
   return D3D_OK;

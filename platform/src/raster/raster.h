@@ -146,12 +146,15 @@ struct Rect {
   int32_t x1, y1, x2, y2;  // x2, y2 exclusive
 };
 
-// One rasterizer per Direct3D device. Draws may be queued (FastParallel); flush()
-// finishes every queued draw and must be called before anyone else touches the
-// target, depth or texture memory (lock, blit, flip, target switch, scene end).
+// One rasterizer per Direct3D device. On FastParallel, draws and clears are
+// recorded and run on worker threads behind the caller; submit() hands over what
+// is recorded without waiting, and flush() returns when everything has run. The
+// caller must flush() before anyone else touches the target, depth or texture
+// memory (lock, blit, flip, load, release, loss).
 class Rasterizer {
  public:
-  // `workers`: how many threads FastParallel draws on (0: one per core).
+  // `workers`: how many threads FastParallel draws on behind the caller (0: one
+  // per core); the caller draws too while it waits in flush().
   explicit Rasterizer(Mode mode, int workers = 0);
   ~Rasterizer();
   Rasterizer(const Rasterizer&) = delete;
@@ -164,12 +167,13 @@ class Rasterizer {
   void setViewport(const Viewport& viewport);
   // draw() copies the vertices and indices it needs: their memory may be reused as
   // soon as it returns. Textures are read until flush() (see above), except one
-  // that is the render target (or shares its memory): that one is copied first.
-  // The textures are read as they are when draw() is called, even when one of them
-  // is the render target itself.
+  // that is the render target (or shares its memory): that one is copied first,
+  // after the draws before it. So a draw reads its textures as the draws before it
+  // left them, even when one of them is the render target itself.
   void draw(const State& state, const Surface* textures[2], const Draw& draw);
   void clear(const Rect* rects, uint32_t rectCount, uint32_t flags, uint32_t color, float z,
              uint32_t stencil);
+  void submit();
   void flush();
   // True while queued draws wait for flush().
   bool queued() const;

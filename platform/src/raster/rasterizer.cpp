@@ -1,17 +1,18 @@
 // The Rasterizer front: keeps the target and viewport, turns each draw into
-// triangles and hands them to the path its mode selects.
+// triangles and hands them to the path its mode selects (on the parallel path,
+// to the command queue that runs behind the caller).
 #include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
 
 #include "clear.h"
+#include "command_queue.h"
 #include "compiled_draw.h"
 #include "draw_target.h"
 #include "pixel_pipeline.h"
 #include "raster.h"
 #include "reference_path.h"
-#include "tile_queue.h"
 #include "triangle_setup.h"
 
 namespace raster {
@@ -35,20 +36,12 @@ bool overlaps(const Surface& a, const Surface& b) {
   return ra.begin < rb.end && rb.begin < ra.end;
 }
 
-// Copies a texture into `bytes` (rows packed) and returns a view of the copy. A
-// buffer reused from an earlier copy only grows: no bytes are cleared that the
-// copy overwrites anyway.
-TextureView snapshot(const TextureView& t, std::vector<uint8_t>& bytes) {
+// Copies a texture into `bytes` (rows packed, already large enough).
+void copyTexture(const TextureView& t, uint8_t* bytes) {
   size_t rowBytes = static_cast<size_t>(t.width) * static_cast<size_t>(t.bytesPerTexel);
-  size_t size = rowBytes * static_cast<size_t>(t.height);
-  if (bytes.size() < size) bytes.resize(size);
   for (int32_t y = 0; y < t.height; ++y) {
-    std::memcpy(bytes.data() + rowBytes * static_cast<size_t>(y), t.bits + static_cast<intptr_t>(y) * t.pitch, rowBytes);
+    std::memcpy(bytes + rowBytes * static_cast<size_t>(y), t.bits + static_cast<intptr_t>(y) * t.pitch, rowBytes);
   }
-  TextureView copy = t;
-  copy.bits = bytes.data();
-  copy.pitch = static_cast<int32_t>(rowBytes);
-  return copy;
 }
 
 }  // namespace
@@ -62,47 +55,52 @@ struct Rasterizer::Impl {
   Surface depth{};
   Viewport viewport{};
   bool viewportSet = false;
-  std::vector<std::vector<uint8_t>> copies;  // texture snapshots of the draw under way
-  std::vector<std::vector<uint8_t>> spare;   // snapshot buffers no draw uses any more
-  std::unique_ptr<TileQueue> queue;           // FastParallel only
+  // Snapshot buffers. Only this thread shares them out (to queued batches), so a
+  // buffer nobody else holds is free to reuse: the fade copies the same texture
+  // every frame, and no frame allocates (and clears) fresh memory for it.
+  std::vector<SharedBytes> snapshots;
+  std::unique_ptr<CommandQueue> queue;  // FastParallel only
 
   DrawTarget target() const { return makeDrawTarget(colour, depth, viewportSet ? &viewport : nullptr); }
 
+  static constexpr size_t kMaxSnapshots = 4;
+  SharedBytes takeBuffer(size_t size) {
+    SharedBytes buffer;
+    for (const SharedBytes& b : snapshots) {
+      if (b.use_count() == 1) {
+        buffer = b;
+        break;
+      }
+    }
+    if (buffer == nullptr) {
+      buffer = std::make_shared<std::vector<uint8_t>>();
+      if (snapshots.size() < kMaxSnapshots) snapshots.push_back(buffer);
+    }
+    if (buffer->size() < size) buffer->resize(size);
+    return buffer;
+  }
+
   // Textures that share memory with the target are read as they were before the
-  // draw: copied first (after the queued draws that write them). Others are read
-  // in place, so the copy costs nothing when nothing aliases.
-  void resolveTextures(const Surface* textures[2], const DrawTarget& t, TextureView out[2]) {
-    retire(copies);
+  // draw: copied first (after the queued commands that write them; on the
+  // parallel path the copy is queued too). Others are read in place, so the copy
+  // costs nothing when nothing aliases.
+  void resolveTextures(const Surface* textures[2], const DrawTarget& t, TextureView out[2], SharedBytes kept[2]) {
     for (int i = 0; i < 2; ++i) {
       out[i] = makeTextureView(textures != nullptr ? textures[i] : nullptr);
       if (!out[i].valid) continue;
       const Surface& s = *textures[i];
       bool aliased = (t.hasColour && overlaps(s, t.colour)) || (t.hasDepth && overlaps(s, t.depth));
       if (!aliased) continue;
+      const size_t rowBytes = static_cast<size_t>(out[i].width) * static_cast<size_t>(out[i].bytesPerTexel);
+      kept[i] = takeBuffer(rowBytes * static_cast<size_t>(out[i].height));
       if (queue != nullptr) {
-        queue->execute();
-        retire(queue->spentCopies());
+        queue->addCopy(out[i], kept[i]);
+      } else {
+        copyTexture(out[i], kept[i]->data());
       }
-      copies.push_back(takeBuffer());
-      out[i] = snapshot(out[i], copies.back());
+      out[i].bits = kept[i]->data();
+      out[i].pitch = static_cast<int32_t>(rowBytes);
     }
-  }
-
-  // The fade copy snapshots the same texture every frame: its buffer is kept,
-  // so no frame allocates (and clears) fresh memory for it.
-  static constexpr size_t kMaxSpare = 4;
-  void retire(std::vector<std::vector<uint8_t>>& buffers) {
-    for (std::vector<uint8_t>& b : buffers) {
-      if (spare.size() < kMaxSpare) spare.push_back(std::move(b));
-    }
-    buffers.clear();
-  }
-  // A spare buffer (snapshot() grows it when it is too small), or a new one.
-  std::vector<uint8_t> takeBuffer() {
-    if (spare.empty()) return {};
-    std::vector<uint8_t> b = std::move(spare.back());
-    spare.pop_back();
-    return b;
   }
 
   void drawReference(const State& state, const TextureView textures[2], const DrawTarget& t, const Draw& draw) {
@@ -115,8 +113,11 @@ struct Rasterizer::Impl {
     });
   }
 
-  TileQueue& tiles() {
-    if (queue == nullptr) queue = std::make_unique<TileQueue>(workers);
+  CommandQueue& commands() {
+    if (queue == nullptr) {
+      queue = std::make_unique<CommandQueue>(workers);
+      queue->setTarget(colour);
+    }
     return *queue;
   }
 
@@ -145,9 +146,9 @@ VectorLevel Rasterizer::limitVectorLevel(VectorLevel level) {
 }
 
 void Rasterizer::setTarget(const Surface& color, const Surface& depth) {
-  flush();
   impl_->colour = color;
   impl_->depth = depth.bits != nullptr ? depth : Surface{};
+  if (impl_->queue != nullptr) impl_->queue->setTarget(color);
 }
 
 void Rasterizer::setViewport(const Viewport& viewport) {
@@ -159,7 +160,9 @@ void Rasterizer::draw(const State& state, const Surface* textures[2], const Draw
   DrawTarget t = impl_->target();
   if (!t.hasColour || t.clip.empty()) return;
   TextureView views[2];
-  impl_->resolveTextures(textures, t, views);
+  SharedBytes kept[2];
+  if (impl_->mode == Mode::FastParallel) impl_->commands();
+  impl_->resolveTextures(textures, t, views, kept);
   if (impl_->mode == Mode::Reference) {
     impl_->drawReference(state, views, t, draw);
     return;
@@ -168,7 +171,7 @@ void Rasterizer::draw(const State& state, const Surface* textures[2], const Draw
     impl_->drawFast(state, views, t, draw);
     return;
   }
-  impl_->tiles().addDraw(state, views, t, draw, impl_->vectorLevel, std::move(impl_->copies));
+  impl_->commands().addDraw(state, views, t, draw, impl_->vectorLevel, kept);
 }
 
 void Rasterizer::clear(const Rect* rects, uint32_t rectCount, uint32_t flags, uint32_t color, float z,
@@ -182,15 +185,19 @@ void Rasterizer::clear(const Rect* rects, uint32_t rectCount, uint32_t flags, ui
   for (uint32_t i = 0; i < count; ++i) {
     const Rect& r = all ? whole : rects[i];
     if (impl_->mode == Mode::FastParallel) {
-      impl_->tiles().addClear(t, r, request);
+      impl_->commands().addClear(t, r, request);
     } else {
       clearRect(t, r, request, ClipRect{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX});
     }
   }
 }
 
+void Rasterizer::submit() {
+  if (impl_->queue != nullptr) impl_->queue->submit();
+}
+
 void Rasterizer::flush() {
-  if (impl_->queue != nullptr) impl_->queue->execute();
+  if (impl_->queue != nullptr) impl_->queue->finish();
 }
 
 bool Rasterizer::queued() const { return impl_->queue != nullptr && !impl_->queue->empty(); }

@@ -1,15 +1,13 @@
-// The multi-core path. draw() and clear() only record their inputs (a draw's
-// vertices gathered in the order its primitive walks them); execute() then runs
-// one worker per core over the whole record. The target is cut into tiles that
-// span its width, bands of kBandRows rows, dealt out to the workers in turn,
-// each band to the same worker every time: a worker bins each triangle against
-// the bands (its vertices' rows first, which rejects most of another worker's
-// small triangles before any set-up), sets up those that reach a band of its
-// own and draws them there, in submission order. Bands never share a pixel, so
-// the result is the single-threaded fast path's, byte for byte. A band's
-// colour and depth stay in the cache of the core that draws it, frame after
-// frame; nothing a worker makes is read by another; and no two cores write the
-// same rows at once (which costs far more than writing different ones).
+// One batch of the multi-core path: the commands for one target, recorded in
+// submission order by the program's thread (a draw's vertices gathered in the
+// order its primitive walks them), then drawn band by band by whichever threads
+// take the bands. The target is cut into bands of kBandRows rows spanning its
+// width. Drawing a band walks the whole record, bins each triangle against the
+// band (its vertices' rows first, which rejects most triangles of other bands
+// before any set-up), sets up those that reach it and draws their part there,
+// in submission order. Bands never share a pixel, so different bands of one
+// batch may be drawn at once on different cores, and the result is the
+// single-threaded fast path's, byte for byte.
 #pragma once
 
 #include <cstdint>
@@ -19,79 +17,81 @@
 #include "clear.h"
 #include "compiled_draw.h"
 #include "draw_target.h"
-#include "thread_pool.h"
 #include "triangle_setup.h"
 
 namespace raster {
 
-class TileQueue {
+// Memory a batch keeps alive until it has run: a texture snapshot.
+using SharedBytes = std::shared_ptr<std::vector<uint8_t>>;
+
+class TileBatch {
  public:
-  // `workers` 0: one per core.
-  explicit TileQueue(int workers = 0);
-  ~TileQueue();
-  TileQueue(const TileQueue&) = delete;
-  TileQueue& operator=(const TileQueue&) = delete;
-
-  // Queues a draw. Its textures must stay valid until execute(); `ownedCopies`
-  // holds texture snapshots the queue keeps alive until then.
-  void addDraw(const State& state, const TextureView textures[2], const DrawTarget& target, const Draw& draw,
-               VectorLevel level, std::vector<std::vector<uint8_t>> ownedCopies);
-  void addClear(const DrawTarget& target, const Rect& rect, const ClearRequest& request);
-  bool empty() const { return commands_.empty(); }
-  // Runs everything queued and empties the queue.
-  void execute();
-  // Texture snapshot buffers of draws that have run, for reuse (moves them out).
-  std::vector<std::vector<uint8_t>>& spentCopies() { return spentCopies_; }
-
- private:
   static constexpr int kBandShift = 6;
   static constexpr int kBandRows = 1 << kBandShift;
-  static constexpr uint32_t kMaxQueuedTriangles = uint32_t{1} << 16;
-  static constexpr uint32_t kClearBit = 0x80000000u;
+  // Bounds the memory one batch takes (its vertices); a longer scene goes on in
+  // the next batch.
+  static constexpr uint32_t kMaxTriangles = uint32_t{1} << 16;
 
-  struct QueuedDraw {
-    CompiledDraw compiled;
-    std::vector<std::vector<uint8_t>> copies;
-  };
+  // Empties the batch for a target of `rows` rows; its memory is kept for reuse.
+  void reset(int32_t rows);
+  int bands() const { return bands_; }
+  bool empty() const { return commands_.empty(); }
+  uint32_t triangles() const { return triangles_; }
+  // How many more triangles (a clear counts one) the batch takes.
+  uint32_t room() const { return kMaxTriangles - triangles_; }
+
+  // Adds a compiled draw; runs of its triangles then refer to it by the result.
+  uint32_t addCompiled(const CompiledDraw& compiled);
+  // Records triangles [first, first + count) of `draw` (count <= room()).
+  void addRun(uint32_t compiled, const Draw& draw, uint32_t first, uint32_t count);
+  void addClear(const DrawTarget& target, const Rect& rect, const ClearRequest& request);
+  // Records a copy of `from` into `to` (rows packed, `to` already large enough).
+  // The batch's rows are the texture's, so it holds nothing else.
+  void addCopy(const TextureView& from, SharedBytes to);
+  void keep(SharedBytes bytes);
+
+  // Runs every command in band `band` (0 <= band < bands()). Different bands may
+  // be drawn at the same time; the record must not change meanwhile.
+  void drawBand(int band) const;
+
+ private:
+  enum class Kind : uint8_t { Run, Clear, Copy };
   struct QueuedClear {
     DrawTarget target;
     Rect rect;
     ClearRequest request;
   };
-  // One command in submission order: a run of `triangles` triangles of draw
-  // `index` whose vertices start at vertices_[firstVertex], or (with kClearBit)
-  // clear number `index`. A run of a strip that starts at an odd triangle of its
+  struct QueuedCopy {
+    TextureView from;
+    uint8_t* to;
+  };
+  // One command in submission order: a run of `triangles` triangles of compiled
+  // draw `index` whose vertices start at vertices_[firstVertex], or clear or
+  // copy number `index`. A run of a strip that starts at an odd triangle of its
   // draw keeps that triangle's winding.
   struct Command {
+    Kind kind;
+    Primitive primitive;
+    bool oddStart;
     uint32_t index;
     uint32_t firstVertex;
     uint32_t triangles;
-    Primitive primitive;
-    bool oddStart;
   };
 
-  void useBands(const Surface& colour);
-  // Hands snapshot buffers no draw needs any more to spentCopies() (a few at most).
-  void keepSpent(std::vector<std::vector<uint8_t>>& copies);
-  void gatherRun(const Draw& draw, Primitive primitive, uint32_t firstTriangle, uint32_t triangles);
-  // Everything queued, in order, in the bands of `worker`.
-  void drawOwnBands(int worker);
-  // Calls f(the part of `area` in the band) for each band of `worker` that
-  // `area` reaches.
-  template <typename F>
-  void forOwnBands(int worker, const ClipRect& area, F&& f) const;
+  void gatherRun(const Draw& draw, uint32_t first, uint32_t triangles);
+  void drawRun(const Command& command, const ClipRect& band) const;
 
-  std::unique_ptr<ThreadPool> pool_;
-  int workers_ = 1;
   int bands_ = 0;
-  const uint8_t* runTarget_ = nullptr;  // the colour memory the queued commands draw into
-  std::vector<int> owner_;  // per band, its worker
-  std::vector<std::shared_ptr<QueuedDraw>> draws_;  // shared: a draw may outlive one execute()
+  std::vector<CompiledDraw> draws_;
   std::vector<QueuedClear> clears_;
+  std::vector<QueuedCopy> copies_;
   std::vector<Command> commands_;
   std::vector<Vertex> vertices_;
-  uint32_t queuedTriangles_ = 0;
-  std::vector<std::vector<uint8_t>> spentCopies_;
+  std::vector<SharedBytes> kept_;
+  uint32_t triangles_ = 0;
 };
+
+// Triangles a draw describes (0 without vertices).
+uint32_t triangleCount(const Draw& draw);
 
 }  // namespace raster

@@ -1,0 +1,203 @@
+#include "command_queue.h"
+
+#include <algorithm>
+
+namespace raster {
+
+int hardwareThreads() {
+  unsigned n = std::thread::hardware_concurrency();
+  return n == 0 ? 1 : static_cast<int>(n);
+}
+
+CommandQueue::CommandQueue(int workers) : workers_(workers > 0 ? workers : hardwareThreads()) {
+  for (int i = 0; i < workers_; ++i) threads_.emplace_back([this, i] { workerLoop(i); });
+}
+
+CommandQueue::~CommandQueue() {
+  finish();
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stopping_ = true;
+  }
+  workReady_.notify_all();
+  for (std::thread& t : threads_) t.join();
+}
+
+void CommandQueue::startBatch() {
+  if (free_.empty()) {
+    recording_ = std::make_unique<Slot>();
+  } else {
+    recording_ = std::move(free_.back());
+    free_.pop_back();
+  }
+  recording_->batch.reset(rows_);
+}
+
+TileBatch& CommandQueue::recording() {
+  if (recording_ == nullptr) startBatch();
+  return recording_->batch;
+}
+
+// Only while nothing is being recorded: the batch started is for `rows` rows.
+void CommandQueue::useRows(int32_t rows) {
+  rows_ = rows;
+  if (recording_ != nullptr) recording_->batch.reset(rows_);
+}
+
+void CommandQueue::setTarget(const Surface& colour) {
+  submit();
+  useRows(colour.height);
+}
+
+void CommandQueue::addDraw(const State& state, const TextureView textures[2], const DrawTarget& target,
+                           const Draw& draw, VectorLevel level, const SharedBytes keep[2]) {
+  const uint32_t total = triangleCount(draw);
+  if (total == 0) return;
+  CompiledDraw compiled;
+  compileDraw(compiled, state, textures, target, level);
+  auto begin = [&](TileBatch& batch) {
+    for (int i = 0; i < 2; ++i) {
+      if (keep != nullptr && keep[i] != nullptr) batch.keep(keep[i]);
+    }
+    return batch.addCompiled(compiled);
+  };
+  TileBatch* batch = &recording();
+  uint32_t index = begin(*batch);
+  for (uint32_t done = 0; done < total;) {
+    uint32_t take = std::min(total - done, batch->room());
+    if (take == 0) {
+      // A long scene goes on in the next batch (the order stays).
+      submit();
+      batch = &recording();
+      index = begin(*batch);
+      continue;
+    }
+    batch->addRun(index, draw, done, take);
+    done += take;
+  }
+}
+
+void CommandQueue::addClear(const DrawTarget& target, const Rect& rect, const ClearRequest& request) {
+  if (recording().room() == 0) submit();
+  recording().addClear(target, rect, request);
+}
+
+void CommandQueue::addCopy(const TextureView& from, SharedBytes to) {
+  // The copy is a batch of its own, cut into bands of the texture's rows: it
+  // runs after the batches before it, and the draws that read the copy after it.
+  submit();
+  const int32_t rows = rows_;
+  useRows(from.height);
+  recording().addCopy(from, std::move(to));
+  submit();
+  useRows(rows);
+}
+
+void CommandQueue::submit() {
+  if (recording_ == nullptr || recording_->batch.empty()) return;
+  Slot& slot = *recording_;
+  const int bands = slot.batch.bands();
+  if (bands == 0) {  // a target without rows: nothing to draw
+    slot.batch.reset(rows_);
+    return;
+  }
+  slot.taken.assign(static_cast<size_t>(bands), 0);
+  slot.untaken = slot.unfinished = bands;
+  std::vector<std::unique_ptr<Slot>> finished;
+  {
+    std::unique_lock<std::mutex> lock(mutex_);
+    pendingTriangles_ += slot.batch.triangles();
+    pending_.push_back(std::move(recording_));
+    finished.swap(done_);
+    workReady_.notify_all();
+    // The program has run too far ahead: it draws until the queue is short again.
+    if (pendingTriangles_ > kMaxPendingTriangles) {
+      helpUntil(lock, [&] { return pendingTriangles_ <= kMaxPendingTriangles; });
+    }
+  }
+  // Batches that have run let go of their snapshots here, on the program's
+  // thread, which is the only one that shares them out.
+  for (std::unique_ptr<Slot>& s : finished) {
+    s->batch.reset(0);
+    free_.push_back(std::move(s));
+  }
+}
+
+void CommandQueue::finish() {
+  submit();
+  std::vector<std::unique_ptr<Slot>> finished;
+  {
+    std::unique_lock<std::mutex> lock(mutex_);
+    helpUntil(lock, [&] { return pending_.empty(); });
+    finished.swap(done_);
+  }
+  for (std::unique_ptr<Slot>& s : finished) {
+    s->batch.reset(0);
+    free_.push_back(std::move(s));
+  }
+}
+
+int CommandQueue::takeBand(int thread) {
+  if (pending_.empty()) return -1;
+  Slot& s = *pending_.front();
+  if (s.untaken == 0) return -1;
+  const int bands = s.batch.bands();
+  int pick = -1;
+  for (int band = thread; band < bands && thread < workers_; band += workers_) {
+    if (s.taken[static_cast<size_t>(band)] == 0) {
+      pick = band;
+      break;
+    }
+  }
+  for (int band = bands - 1; pick < 0 && band >= 0; --band) {
+    if (s.taken[static_cast<size_t>(band)] == 0) pick = band;
+  }
+  s.taken[static_cast<size_t>(pick)] = 1;
+  --s.untaken;
+  return pick;
+}
+
+void CommandQueue::bandDone() {
+  Slot& s = *pending_.front();
+  if (--s.unfinished > 0) return;
+  pendingTriangles_ -= s.batch.triangles();
+  done_.push_back(std::move(pending_.front()));
+  pending_.pop_front();
+  workReady_.notify_all();
+  batchDone_.notify_all();
+}
+
+template <typename Done>
+void CommandQueue::helpUntil(std::unique_lock<std::mutex>& lock, Done&& done) {
+  while (!done()) {
+    int band = takeBand(workers_);  // owns no band: takes what nobody has started
+    if (band < 0) {
+      batchDone_.wait(lock);
+      continue;
+    }
+    const TileBatch& batch = pending_.front()->batch;
+    lock.unlock();
+    batch.drawBand(band);
+    lock.lock();
+    bandDone();
+  }
+}
+
+void CommandQueue::workerLoop(int thread) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  for (;;) {
+    int band = takeBand(thread);
+    if (band < 0) {
+      if (stopping_) return;
+      workReady_.wait(lock);
+      continue;
+    }
+    const TileBatch& batch = pending_.front()->batch;
+    lock.unlock();
+    batch.drawBand(band);
+    lock.lock();
+    bandDone();
+  }
+}
+
+}  // namespace raster

@@ -1,0 +1,91 @@
+// The multi-core path runs behind the program, as a driver's command buffer
+// does: the program's thread records commands into a batch (one target each)
+// and hands it over at a target switch, a texture snapshot, a scene's end or
+// when it is full, then goes on recording while the workers draw. Batches run
+// one after the other, in order (a batch may read what the one before wrote);
+// within a batch the workers take whole bands. Each band has an owner, so a
+// band's colour and depth stay in the cache of the core that drew it last
+// frame; a worker that has drawn its own bands takes another's that nobody has
+// started (from the bottom, away from where the owner is working), so one busy
+// part of the target does not leave the other core idle.
+//
+// The program waits only in finish() (someone needs the memory of a surface)
+// or when too much is queued; it then takes bands itself instead of sleeping.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "tile_queue.h"
+
+namespace raster {
+
+class CommandQueue {
+ public:
+  // `workers` threads draw behind the program (0: one per core).
+  explicit CommandQueue(int workers = 0);
+  ~CommandQueue();  // finishes first
+  CommandQueue(const CommandQueue&) = delete;
+  CommandQueue& operator=(const CommandQueue&) = delete;
+
+  // The target the following commands draw into; a new one starts a new batch.
+  void setTarget(const Surface& colour);
+  // `keep`: snapshot buffers the draw's textures point into (may be null).
+  void addDraw(const State& state, const TextureView textures[2], const DrawTarget& target, const Draw& draw,
+               VectorLevel level, const SharedBytes keep[2]);
+  void addClear(const DrawTarget& target, const Rect& rect, const ClearRequest& request);
+  // Copies `from` into `to` (rows packed) after everything queued so far and
+  // before anything queued later.
+  void addCopy(const TextureView& from, SharedBytes to);
+  // Hands the batch being recorded to the workers; does not wait.
+  void submit();
+  // Returns when everything recorded has run (the caller draws bands meanwhile).
+  void finish();
+
+ private:
+  struct Slot {
+    TileBatch batch;
+    std::vector<uint8_t> taken;  // per band: a thread has it
+    int untaken = 0;
+    int unfinished = 0;
+  };
+  // Bounds what may be queued and not yet drawn, in triangles.
+  static constexpr uint32_t kMaxPendingTriangles = 4 * TileBatch::kMaxTriangles;
+
+  TileBatch& recording();
+  void useRows(int32_t rows);
+  void startBatch();
+  // With the mutex held: a band of the oldest batch for thread `thread`, or -1.
+  int takeBand(int thread);
+  // With the mutex held: band `band` of the oldest batch is done.
+  void bandDone();
+  // Draws bands (the caller's thread taking part) until `done()` holds; mutex held.
+  template <typename Done>
+  void helpUntil(std::unique_lock<std::mutex>& lock, Done&& done);
+  void reclaim();
+  void workerLoop(int thread);
+
+  int workers_ = 1;
+  int32_t rows_ = 0;  // of the current target
+  std::unique_ptr<Slot> recording_;            // the program's thread only
+  std::vector<std::unique_ptr<Slot>> free_;    // the program's thread only
+
+  std::mutex mutex_;
+  std::condition_variable workReady_;  // a batch was handed over, a batch finished, or stop
+  std::condition_variable batchDone_;
+  std::deque<std::unique_ptr<Slot>> pending_;  // handed over, oldest (running) first
+  std::vector<std::unique_ptr<Slot>> done_;    // run, for the program's thread to reuse
+  uint64_t pendingTriangles_ = 0;
+  bool stopping_ = false;
+  std::vector<std::thread> threads_;
+};
+
+// Threads the machine can run at once (at least 1).
+int hardwareThreads();
+
+}  // namespace raster

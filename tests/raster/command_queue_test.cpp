@@ -1,0 +1,154 @@
+// The parallel path runs behind its caller: thousands of random frames (target
+// switches back and forth, clears, draws sampling another target or the target
+// itself, hand-overs without waiting, and reads and writes of surface memory
+// after a flush, as a Lock does) drawn in lock step by the one-thread path and
+// the queued path; at every read both must hold the same bytes.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+#include <functional>
+
+#include "random_scene.h"
+
+using namespace rastertest;
+
+namespace {
+
+struct World {
+  // Two render targets (the first with a Z-buffer) and a plain texture.
+  std::array<OwnedSurface, 2> targets;
+  OwnedSurface depth;
+  OwnedSurface texture;
+
+  World()
+      : targets{OwnedSurface(61, 150, raster::Format::X8R8G8B8, 4), OwnedSurface(48, 70, raster::Format::R5G6B5)},
+        depth(61, 150, raster::Format::Z16),
+        texture(16, 8, raster::Format::A4R4G4B4) {}
+
+  std::vector<OwnedSurface*> surfaces() { return {&targets[0], &targets[1], &depth, &texture}; }
+};
+
+// One side of the comparison: a world and the rasterizer that draws into it.
+struct Side {
+  World world;
+  raster::Rasterizer r;
+  int current = 0;
+
+  explicit Side(raster::Mode mode, int workers = 0) : r(mode, workers) { bind(0); }
+  void bind(int target) {
+    current = target;
+    r.setTarget(world.targets[static_cast<size_t>(target)].surface, target == 0 ? world.depth.surface : raster::Surface{});
+  }
+};
+
+// Both sides must hold the same bytes in every surface.
+void expectSame(Side& a, Side& b, uint32_t frame, int step) {
+  std::vector<OwnedSurface*> x = a.world.surfaces(), y = b.world.surfaces();
+  for (size_t i = 0; i < x.size(); ++i) {
+    ASSERT_EQ(x[i]->memory, y[i]->memory) << "surface " << i << ", frame " << frame << ", step " << step;
+  }
+}
+
+// A random frame, played on both sides in lock step.
+void playFrame(uint32_t seed, const std::vector<RandomDraw>& draws, Side& one, Side& queued) {
+  SceneRandom rnd(seed);
+  int steps = rnd.range(3, 12);
+  for (int step = 0; step < steps; ++step) {
+    int what = rnd.range(0, 99);
+    if (what < 15) {
+      int target = rnd.range(0, 1);
+      one.bind(target);
+      queued.bind(target);
+    } else if (what < 30) {
+      raster::Rect rect{rnd.range(-4, 40), rnd.range(-4, 100), rnd.range(0, 70), rnd.range(0, 160)};
+      bool whole = rnd.chance(30);
+      uint32_t flags = raster::ClearTarget | (one.current == 0 && rnd.chance(50) ? uint32_t{raster::ClearZ} : 0u);
+      uint32_t colour = rnd.bits();
+      float z = rnd.real(0, 1);
+      for (Side* s : {&one, &queued}) s->r.clear(whole ? nullptr : &rect, whole ? 0 : 1, flags, colour, z, 0);
+    } else if (what < 85) {
+      const RandomDraw& d = draws[static_cast<size_t>(rnd.range(0, static_cast<int>(draws.size()) - 1))];
+      // Stage 0 reads the plain texture, the other target or this one.
+      int pick = rnd.range(0, 2);
+      raster::Viewport v = rnd.chance(50) ? d.viewport : raster::Viewport{0, 0, 200, 200};
+      for (Side* s : {&one, &queued}) {
+        World& w = s->world;
+        const raster::Surface* textures[2] = {
+            pick == 0 ? &w.texture.surface : &w.targets[static_cast<size_t>(pick == 1 ? 1 - s->current : s->current)].surface,
+            nullptr};
+        s->r.setViewport(v);
+        s->r.draw(d.state, textures, d.asDraw());
+      }
+    } else if (what < 92) {
+      queued.r.submit();
+    } else {
+      // A Lock: everything drawn is there to read, and what is written then is
+      // what the following draws read.
+      queued.r.flush();
+      expectSame(one, queued, seed, step);
+      if (::testing::Test::HasFatalFailure()) return;
+      size_t surface = static_cast<size_t>(rnd.range(0, 3));
+      OwnedSurface& s = *one.world.surfaces()[surface];
+      size_t at = static_cast<size_t>(rnd.range(0, static_cast<int>(s.memory.size()) - 1));
+      uint8_t value = static_cast<uint8_t>(rnd.bits());
+      s.memory[at] = value;
+      queued.world.surfaces()[surface]->memory[at] = value;
+    }
+  }
+}
+
+// Draws for either target: sized for the larger, so some reach past the smaller.
+std::vector<RandomDraw> drawPool() {
+  std::vector<RandomDraw> pool;
+  for (uint32_t seed = 1; seed <= 4; ++seed) {
+    SceneShape shape;
+    shape.width = 61;
+    shape.height = 150;
+    shape.draws = 16;
+    shape.trianglesPerDraw = 6;
+    shape.favourKernels = seed % 2 == 0;
+    RandomScene scene = makeRandomScene(seed, shape);
+    for (RandomDraw& d : scene.draws) pool.push_back(std::move(d));
+  }
+  return pool;
+}
+
+TEST(CommandQueue, RandomFramesMatchTheOneThreadPath) {
+  const std::vector<RandomDraw> pool = drawPool();
+  Side one(raster::Mode::Fast), queued(raster::Mode::FastParallel, 2);
+  for (uint32_t frame = 0; frame < 3000 && !HasFatalFailure(); ++frame) {
+    playFrame(frame, pool, one, queued);
+    queued.r.flush();
+    expectSame(one, queued, frame, -1);
+  }
+}
+
+// More threads than bands, and a queue that must wait for itself when the
+// program runs far ahead of it: long draws of large triangles.
+TEST(CommandQueue, LongScenesAndIdleWorkers) {
+  SceneShape shape;
+  shape.width = 16;
+  shape.height = 12;  // one band
+  shape.draws = 3;
+  shape.trianglesPerDraw = 23000;
+  RandomScene expected = makeRandomScene(7, shape), actual = makeRandomScene(7, shape);
+  raster::Rasterizer single(raster::Mode::Fast), parallel(raster::Mode::FastParallel, 4);
+  for (RandomScene* scene : {&expected, &actual}) {
+    raster::Rasterizer& r = scene == &expected ? single : parallel;
+    r.setTarget(scene->target.surface, scene->depth.memory.empty() ? raster::Surface{} : scene->depth.surface);
+    for (int pass = 0; pass < 4; ++pass) {
+      for (const RandomDraw& d : scene->draws) {
+        r.setViewport(d.viewport);
+        const raster::Surface* textures[2] = {scene->textures[0].get() != nullptr ? &scene->textures[0]->surface : nullptr,
+                                              &scene->target.surface};
+        r.draw(d.state, textures, d.asDraw());
+      }
+    }
+  }
+  parallel.flush();
+  EXPECT_EQ(expected.target.memory, actual.target.memory);
+  EXPECT_EQ(expected.depth.memory, actual.depth.memory);
+}
+
+}  // namespace

@@ -200,4 +200,10 @@ void CommandQueue::workerLoop(int thread) {
   }
 }
 
+bool CommandQueue::busy() {
+  if (recording_ && !recording_->batch.empty()) return true;
+  std::lock_guard<std::mutex> lock(mutex_);
+  return !pending_.empty();
+}
+
 }  // namespace raster

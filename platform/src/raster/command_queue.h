@@ -46,6 +46,8 @@ class CommandQueue {
   void submit();
   // Returns when everything recorded has run (the caller draws bands meanwhile).
   void finish();
+  // True while something recorded has not run yet (the program's thread only).
+  bool busy();
 
  private:
   struct Slot {

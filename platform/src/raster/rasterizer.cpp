@@ -200,6 +200,6 @@ void Rasterizer::flush() {
   if (impl_->queue != nullptr) impl_->queue->finish();
 }
 
-bool Rasterizer::queued() const { return impl_->queue != nullptr && !impl_->queue->empty(); }
+bool Rasterizer::queued() const { return impl_->queue != nullptr && impl_->queue->busy(); }
 
 }  // namespace raster

@@ -27,6 +27,22 @@ void fillKernelParams(CompiledDraw& d) {
                        : 0u;
   }
   k.targetAlphaOr = d.target.colour.format == Format::X8R8G8B8 ? 0xFF000000u : 0u;
+  if (d.target.colour.format == Format::X1R5G5B5) {
+    k.redShift = 10;
+    k.greenMax = 31;
+    k.greenWiden = 3;
+    k.greenRefill = 2;
+    k.topBits = 0x8000;
+  }
+  // narrowChannel's threshold, per pixel of the 4 x 4 pattern.
+  if (!isNarrowColourFormat(d.target.colour.format)) return;
+  for (int y = 0; y < 4; ++y) {
+    for (int j = 0; j < 16; ++j) {
+      uint32_t dither = ditherThreshold(d.state.dither, j, y);
+      int32_t threshold = static_cast<int32_t>(dither == kNoDither ? 127u : dither * 16u + 8u);
+      d.roundingRows[y][j] = threshold | (threshold << 16);
+    }
+  }
   if (d.depthActive) {
     DepthLayout l = depthLayout(d.target.depth.format);
     k.depthScale = static_cast<float>(l.maxValue);

@@ -27,6 +27,23 @@ void holdToNamedDisplays() {
   if (!drivers.empty()) SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
 }
 
+// Whether an OpenGL renderer draws on the processor (Mesa's llvmpipe, softpipe or
+// swrast: a machine without a GPU, or a virtual display). Asked of the renderer's
+// own context, which SDL has made current.
+bool drawsInSoftware(SDL_Renderer* renderer) {
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(renderer, &info) != 0 || !info.name || SDL_strncmp(info.name, "opengl", 6) != 0) return false;
+  using GetString = const unsigned char* (*)(unsigned int);
+  auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  if (!getString) return false;
+  constexpr unsigned int kGlRenderer = 0x1F01;
+  const char* name = reinterpret_cast<const char*>(getString(kGlRenderer));
+  if (!name) return false;
+  for (const char* word : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"})
+    if (SDL_strstr(name, word)) return true;
+  return false;
+}
+
 }  // namespace
 
 std::unique_ptr<Backend> createSdlBackend(std::string& error) {
@@ -64,9 +81,18 @@ std::unique_ptr<Backend> createSdlBackend(std::string& error) {
   // a swap that waits, once and for good, on top of our own pacing (VerticalBlank),
   // and every present would sleep to the next refresh.
   const char* driver = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
-  const bool softwareAskedFor = driver && SDL_strcasecmp(driver, "software") == 0;
+  bool softwareAskedFor = driver && SDL_strcasecmp(driver, "software") == 0;
   SDL_Renderer* renderer =
       softwareAskedFor ? nullptr : SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+  // OpenGL drawn on the processor costs many times what SDL's own renderer does
+  // on the window's memory (bench/present_copy.cpp): take that one there, and
+  // let its window surface go to the display directly, not through GL again.
+  if (renderer && drawsInSoftware(renderer)) {
+    SDL_DestroyRenderer(renderer);
+    renderer = nullptr;
+    softwareAskedFor = true;
+  }
+  if (softwareAskedFor) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
   if (!renderer) {
     error = std::string("cannot draw into the window: ") + SDL_GetError();
@@ -120,14 +146,48 @@ void SdlBackend::setExclusiveWindow(HWND window) {
   if (window == exclusive_) return;
   tracker_.cancel();
   exclusive_ = window;
-  // Leaving full screen, SDL and the window manager put the window back where it
-  // was; a move asked for now would be made before the window is framed again and
-  // land a frame's width off. The window's next move tells the program where it is.
-  holdPosition_ = !window;
-  SDL_SetWindowFullscreen(window_, window ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  menuDirty_ = true;
+}
+
+// The host window's one state machine: full screen while a window holds exclusive
+// mode and is not minimised, minimised while the program's window is, a plain
+// window otherwise. Full screen is left before minimising and entered after
+// restoring, so SDL never minimises or restores a full-screen window itself (it
+// would leave and re-enter full screen on its own, and the window manager answer
+// with focus changes that read as the user switching away).
+void SdlBackend::syncHostWindow() {
+  if (!shown_) return;
+  const bool wantMinimized = view_.minimized;
+  const bool wantFullScreen = fullScreen() && !wantMinimized;
+  bool changed = false;
+  if (hostFullScreen_ && !wantFullScreen) {
+    SDL_SetWindowFullscreen(window_, 0);
+    hostFullScreen_ = false;
+    // Leaving full screen, SDL and the window manager put the window back where
+    // it was; a move asked for now would be made before the window is framed
+    // again and land a frame's width off. The window's next move tells the
+    // program where it is.
+    holdPosition_ = true;
+    changed = true;
+  }
+  if (wantMinimized != hostMinimized_) {
+    if (wantMinimized) SDL_MinimizeWindow(window_);
+    else SDL_RestoreWindow(window_);
+    hostMinimized_ = wantMinimized;
+    changed = true;
+  }
+  if (wantFullScreen && !hostFullScreen_) {
+    liftSizeLimits();
+    SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    hostFullScreen_ = true;
+    changed = true;
+  }
+  if (!changed) return;
+  settleUntil_ = SDL_GetTicks() + kSettleMs;
   updateResizable();
   menuDirty_ = true;
   applyCursor();
+  if (!hostFullScreen_ && !hostMinimized_) applyGeometry();
 }
 
 // ---- the main window -------------------------------------------------------
@@ -144,6 +204,7 @@ void SdlBackend::windowChanged(const WindowView& view) {
   if (view.title != view_.title || !shown_) SDL_SetWindowTitle(window_, view.title.c_str());
   if (view.icon != icon_) applyIcon(view.icon);
   view_ = view;
+  limitsDirty_ = true;
   if (menuChanged)
     tracker_.setMenu(view.menu);
   else
@@ -161,9 +222,6 @@ void SdlBackend::windowChanged(const WindowView& view) {
     shown_ = true;
     updateResizable();
   }
-  const bool realMinimized = (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED) != 0;
-  if (view.minimized && !realMinimized) SDL_MinimizeWindow(window_);
-  if (!view.minimized && realMinimized) SDL_RestoreWindow(window_);
   if (!view.minimized) applyGeometry();
 }
 
@@ -178,7 +236,7 @@ void SdlBackend::windowDestroyed(HWND window) {
 
 void SdlBackend::applyGeometry() {
   if (!hwnd_ || fullScreen() || view_.minimized) return;
-  if (deferGeometry_) {
+  if (deferGeometry_ || hostFullScreen_ || hostMinimized_) {
     geometryDeferred_ = true;
     return;
   }
@@ -209,9 +267,56 @@ void SdlBackend::applyGeometry() {
   tracker_.setArea(clientW / menuScale_, (clientH + barPixels()) / menuScale_);
 }
 
+// The window manager is told the client sizes that the window procedure allows
+// (what its WM_SIZING makes of the smallest and of a very large rectangle), so that
+// its maximise and its drags stay inside them: a maximised window otherwise grows
+// past the largest picture the program draws.
+void SdlBackend::applySizeLimits() {
+  if (!limitsDirty_ || !hwnd_ || !shown_ || view_.minimized) return;
+  limitsDirty_ = false;
+  if (!(GetWindowLongA(hwnd_, GWL_STYLE) & WS_THICKFRAME)) return;
+  const RECT outer = view_.windowRect;
+  const int frameW = (outer.right - outer.left) - (view_.clientRect.right - view_.clientRect.left);
+  const int frameH = (outer.bottom - outer.top) - (view_.clientRect.bottom - view_.clientRect.top);
+  constexpr int kLarge = 16384;
+  RECT smallest{outer.left, outer.top, outer.left + frameW, outer.top + frameH};
+  RECT largest{outer.left, outer.top, outer.left + frameW + kLarge, outer.top + frameH + kLarge};
+  SendMessageA(hwnd_, WM_SIZING, WMSZ_BOTTOMRIGHT, reinterpret_cast<LPARAM>(&smallest));
+  if (!IsWindow(hwnd_)) return;
+  SendMessageA(hwnd_, WM_SIZING, WMSZ_BOTTOMRIGHT, reinterpret_cast<LPARAM>(&largest));
+  if (!IsWindow(hwnd_)) return;
+  SDL_Point minClient{std::max<int>(smallest.right - smallest.left - frameW, 1),
+                      std::max<int>(smallest.bottom - smallest.top - frameH, 0)};
+  SDL_Point maxClient{std::max<int>(largest.right - largest.left - frameW, minClient.x),
+                      std::max<int>(largest.bottom - largest.top - frameH, minClient.y)};
+  if (minClient.x == minClient_.x && minClient.y == minClient_.y && maxClient.x == maxClient_.x &&
+      maxClient.y == maxClient_.y)
+    return;
+  minClient_ = minClient;
+  maxClient_ = maxClient;
+  int windowW = 0, windowH = 0, drawableW = 0, drawableH = 0;
+  SDL_GetWindowSize(window_, &windowW, &windowH);
+  SDL_GetRendererOutputSize(renderer_, &drawableW, &drawableH);
+  const int bar = barPixels();
+  SDL_SetWindowMinimumSize(window_, windowUnitsFor(minClient.x, windowW, drawableW),
+                           windowUnitsFor(minClient.y + bar, windowH, drawableH));
+  // A window procedure that sets no upper limit leaves the window manager's own.
+  if (maxClient.x >= kLarge || maxClient.y >= kLarge) return;
+  SDL_SetWindowMaximumSize(window_, windowUnitsFor(maxClient.x, windowW, drawableW),
+                           windowUnitsFor(maxClient.y + bar, windowH, drawableH));
+}
+
+void SdlBackend::liftSizeLimits() {
+  // Full screen is the screen's size, whatever a window of the program may be.
+  constexpr int kUnlimited = 16384;
+  SDL_SetWindowMaximumSize(window_, kUnlimited, kUnlimited);
+  minClient_ = maxClient_ = SDL_Point{0, 0};
+  limitsDirty_ = true;
+}
+
 void SdlBackend::updateResizable() {
   const LONG style = hwnd_ ? GetWindowLongA(hwnd_, GWL_STYLE) : 0;
-  const bool sizable = !fullScreen() && (style & WS_THICKFRAME);
+  const bool sizable = !hostFullScreen_ && (style & WS_THICKFRAME);
   SDL_SetWindowResizable(window_, sizable ? SDL_TRUE : SDL_FALSE);
 }
 

@@ -18,6 +18,9 @@ bool isLetterOrDigit(UINT vk) { return (vk >= 'A' && vk <= 'Z') || (vk >= '0' &&
 }  // namespace
 
 void SdlBackend::pumpEvents(InputSink& sink) {
+  // What the program did since the last batch (a rebuild, a minimise) reaches the
+  // host window first.
+  syncHostWindow();
   SDL_Event event;
   bool resized = false;
   // The real window is already where the user put it: what the program does in
@@ -57,6 +60,12 @@ void SdlBackend::pumpEvents(InputSink& sink) {
     applyGeometry();
   }
   geometryDeferred_ = false;
+  if (focusLossPending_ && SDL_TICKS_PASSED(SDL_GetTicks(), settleUntil_)) {
+    focusLossPending_ = false;
+    sink.activation(false);
+  }
+  syncHostWindow();
+  if (!hostFullScreen_) applySizeLimits();
   if (menuDirty_ && shown_) redraw();
   // While nothing is shown the program's loop only polls: let the machine breathe.
   if (!shown_ || view_.minimized) SDL_Delay(kIdleSleepMs);
@@ -85,16 +94,34 @@ void SdlBackend::handleWindowEvent(const SDL_WindowEvent& event, InputSink& sink
       break;
     case SDL_WINDOWEVENT_MINIMIZED:
       tracker_.cancel();
+      // The window manager minimised it (a button, a key): SDL has left full
+      // screen on its own, and the program minimises through SC_MINIMIZE.
+      hostMinimized_ = true;
+      if (hostFullScreen_) {
+        SDL_SetWindowFullscreen(window_, 0);
+        hostFullScreen_ = false;
+        holdPosition_ = true;
+      }
       if (hwnd_ && !view_.minimized) sink.systemCommand(SC_MINIMIZE);
       break;
     case SDL_WINDOWEVENT_RESTORED:
+      // Also the end of a maximise, which is no state of ours.
+      if (!hostMinimized_) break;
+      hostMinimized_ = false;
+      settleUntil_ = SDL_GetTicks() + kSettleMs;
       if (hwnd_ && view_.minimized) sink.systemCommand(SC_RESTORE);
       break;
-    case SDL_WINDOWEVENT_FOCUS_GAINED: sink.activation(true); break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+      focusLossPending_ = false;
+      sink.activation(true);
+      break;
     case SDL_WINDOWEVENT_FOCUS_LOST:
       tracker_.cancel();
       altAlone_ = false;
-      sink.activation(false);
+      // While the host window settles from a change of ours, a loss that the
+      // focus's return cancels was the window manager's shuffle, not the user.
+      if (SDL_TICKS_PASSED(SDL_GetTicks(), settleUntil_)) sink.activation(false);
+      else focusLossPending_ = true;
       break;
     case SDL_WINDOWEVENT_MOVED:
       if (!fullScreen()) holdPosition_ = false;

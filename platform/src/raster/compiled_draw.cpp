@@ -7,6 +7,17 @@ namespace {
 
 bool isPowerOfTwo(int32_t v) { return v > 0 && (v & (v - 1)) == 0; }
 
+// narrowChannel's threshold, per pixel of the 4 x 4 pattern.
+void fillRoundingRows(CompiledDraw& d) {
+  for (int y = 0; y < 4; ++y) {
+    for (int j = 0; j < 16; ++j) {
+      uint32_t dither = ditherThreshold(d.state.dither, j, y);
+      int32_t threshold = static_cast<int32_t>(dither == kNoDither ? 127u : dither * 16u + 8u);
+      d.roundingRows[y][j] = threshold | (threshold << 16);
+    }
+  }
+}
+
 void fillKernelParams(CompiledDraw& d) {
   KernelParams& k = d.kernel;
   const TextureView& t = d.textures[0];
@@ -34,15 +45,6 @@ void fillKernelParams(CompiledDraw& d) {
     k.greenRefill = 2;
     k.topBits = 0x8000;
   }
-  // narrowChannel's threshold, per pixel of the 4 x 4 pattern.
-  if (!isNarrowColourFormat(d.target.colour.format)) return;
-  for (int y = 0; y < 4; ++y) {
-    for (int j = 0; j < 16; ++j) {
-      uint32_t dither = ditherThreshold(d.state.dither, j, y);
-      int32_t threshold = static_cast<int32_t>(dither == kNoDither ? 127u : dither * 16u + 8u);
-      d.roundingRows[y][j] = threshold | (threshold << 16);
-    }
-  }
   if (d.depthActive) {
     DepthLayout l = depthLayout(d.target.depth.format);
     k.depthScale = static_cast<float>(l.maxValue);
@@ -54,6 +56,7 @@ void fillKernelParams(CompiledDraw& d) {
     k.greaterMask = comparePasses(f, 1, 0) ? -1 : 0;
     k.writeMask = d.state.zWrite ? -1 : 0;
   }
+  if (isNarrowColourFormat(d.target.colour.format)) fillRoundingRows(d);
 }
 
 }  // namespace

@@ -150,15 +150,15 @@ void SdlBackend::setExclusiveWindow(HWND window) {
 }
 
 // The host window's one state machine: full screen while a window holds exclusive
-// mode and is not minimised, minimised while the program's window is, a plain
-// window otherwise. Full screen is left before minimising and entered after
-// restoring, so SDL never minimises or restores a full-screen window itself (it
-// would leave and re-enter full screen on its own, and the window manager answer
-// with focus changes that read as the user switching away).
+// mode, minimised while the program's window is, a plain window otherwise. SDL
+// itself takes a full-screen window out of full screen while it is minimised and
+// back when it is restored; a rebuild that leaves and re-enters exclusive mode in
+// one go changes nothing here, so the window manager sees no change of full
+// screen and answers with no focus changes that would read as the user leaving.
 void SdlBackend::syncHostWindow() {
   if (!shown_) return;
   const bool wantMinimized = view_.minimized;
-  const bool wantFullScreen = fullScreen() && !wantMinimized;
+  const bool wantFullScreen = fullScreen();
   bool changed = false;
   if (hostFullScreen_ && !wantFullScreen) {
     SDL_SetWindowFullscreen(window_, 0);
@@ -170,7 +170,7 @@ void SdlBackend::syncHostWindow() {
     holdPosition_ = true;
     changed = true;
   }
-  if (wantMinimized != hostMinimized_) {
+  if (wantMinimized != hostMinimized_ && SDL_TICKS_PASSED(SDL_GetTicks(), followHostUntil_)) {
     if (wantMinimized) SDL_MinimizeWindow(window_);
     else SDL_RestoreWindow(window_);
     hostMinimized_ = wantMinimized;
@@ -222,6 +222,7 @@ void SdlBackend::windowChanged(const WindowView& view) {
     shown_ = true;
     updateResizable();
   }
+  if (view.minimized == hostMinimized_) followHostUntil_ = 0;  // the program has caught up
   if (!view.minimized) applyGeometry();
 }
 

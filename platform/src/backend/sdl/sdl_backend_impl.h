@@ -97,8 +97,13 @@ class SdlBackend final : public Backend, private MenuHost {
   // After we change the host's state the window manager moves the focus about for
   // a moment; a loss of focus then counts only if it lasts.
   static constexpr Uint32 kSettleMs = 500;
+  static constexpr Uint32 kFollowMs = 1000;
   Uint32 settleUntil_ = 0;
   bool focusLossPending_ = false;
+  // The window manager minimised or restored the window and the program has not
+  // followed yet (its SC_MINIMIZE or SC_RESTORE is still in the queue): until it
+  // does, or a moment passes, the host is not set back to the program's old state.
+  Uint32 followHostUntil_ = 0;
   bool deferGeometry_ = false;    // while a batch of the user's events is read
   bool geometryDeferred_ = false;
   bool limitsDirty_ = true;  // the window procedure's size limits are to be asked again

@@ -94,22 +94,23 @@ void SdlBackend::handleWindowEvent(const SDL_WindowEvent& event, InputSink& sink
       break;
     case SDL_WINDOWEVENT_MINIMIZED:
       tracker_.cancel();
-      // The window manager minimised it (a button, a key): SDL has left full
-      // screen on its own, and the program minimises through SC_MINIMIZE.
+      // The window manager minimised it (a button, a key): the program follows
+      // through SC_MINIMIZE.
       hostMinimized_ = true;
-      if (hostFullScreen_) {
-        SDL_SetWindowFullscreen(window_, 0);
-        hostFullScreen_ = false;
-        holdPosition_ = true;
+      if (hwnd_ && !view_.minimized) {
+        followHostUntil_ = SDL_GetTicks() + kFollowMs;
+        sink.systemCommand(SC_MINIMIZE);
       }
-      if (hwnd_ && !view_.minimized) sink.systemCommand(SC_MINIMIZE);
       break;
     case SDL_WINDOWEVENT_RESTORED:
       // Also the end of a maximise, which is no state of ours.
       if (!hostMinimized_) break;
       hostMinimized_ = false;
       settleUntil_ = SDL_GetTicks() + kSettleMs;
-      if (hwnd_ && view_.minimized) sink.systemCommand(SC_RESTORE);
+      if (hwnd_ && view_.minimized) {
+        followHostUntil_ = SDL_GetTicks() + kFollowMs;
+        sink.systemCommand(SC_RESTORE);
+      }
       break;
     case SDL_WINDOWEVENT_FOCUS_GAINED:
       focusLossPending_ = false;

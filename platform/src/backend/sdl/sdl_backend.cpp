@@ -44,6 +44,16 @@ bool drawsInSoftware(SDL_Renderer* renderer) {
   return false;
 }
 
+// SDL's own renderer by its index: with -1 a render-driver hint would still pick
+// the OpenGL one.
+int softwareDriverIndex() {
+  for (int i = 0; i < SDL_GetNumRenderDrivers(); ++i) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRenderDriverInfo(i, &info) == 0 && info.name && SDL_strcmp(info.name, "software") == 0) return i;
+  }
+  return -1;
+}
+
 }  // namespace
 
 std::unique_ptr<Backend> createSdlBackend(std::string& error) {
@@ -93,7 +103,7 @@ std::unique_ptr<Backend> createSdlBackend(std::string& error) {
     softwareAskedFor = true;
   }
   if (softwareAskedFor) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+  if (!renderer) renderer = SDL_CreateRenderer(window, softwareDriverIndex(), SDL_RENDERER_SOFTWARE);
   if (!renderer) {
     error = std::string("cannot draw into the window: ") + SDL_GetError();
     SDL_DestroyWindow(window);

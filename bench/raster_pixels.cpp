@@ -36,17 +36,22 @@ std::vector<Vertex> demoQuad(float w, float h, uint32_t grey, float z) {
   return screenQuad(w, h, 0xFF000000u | grey * 0x10101u, z);
 }
 
-// One pass: clear depth, draw the quad. range(0): 0 SSE2, 1 the best level.
+const VectorLevel kLevels[] = {VectorLevel::Sse2, VectorLevel::Avx2, VectorLevel::Portable};
+const char* const kLevelLabels[] = {"sse2", "best", "generic"};
+
+// One pass: clear depth, draw the quad. range(0): 0 SSE2, 1 the best level, 2 no
+// vector kernels (the generic pipeline). A 16-bit target is written dithered.
 void demoPass(benchmark::State& st, int width, int height, Format textureFormat, int textureSize, Filter filter,
-              bool additive, bool selfCopy, uint32_t grey, float z) {
-  OwnedSurface target(width, height, Format::X8R8G8B8, 777), depth(width, height, Format::Z16, 777);
+              bool additive, bool selfCopy, uint32_t grey, float z, Format targetFormat = Format::X8R8G8B8) {
+  OwnedSurface target(width, height, targetFormat, 777), depth(width, height, Format::Z16, 777);
   OwnedSurface texture(textureSize, textureSize, textureFormat, 777);
   Rasterizer r(Mode::Fast);
-  r.limitVectorLevel(st.range(0) == 0 ? VectorLevel::Sse2 : VectorLevel::Avx2);
+  r.limitVectorLevel(kLevels[st.range(0)]);
   r.setTarget(target.surface, depth.surface);
   std::vector<Vertex> quad = demoQuad(static_cast<float>(width), static_cast<float>(height), grey, z);
   const Surface* textures[2] = {selfCopy ? &target.surface : &texture.surface, nullptr};
   State s = demoQuadState(filter, additive);
+  s.dither = targetFormat == Format::R5G6B5;
   Draw d;
   d.vertices = quad.data();
   d.vertexCount = static_cast<uint32_t>(quad.size());
@@ -56,7 +61,7 @@ void demoPass(benchmark::State& st, int width, int height, Format textureFormat,
     r.flush();
   }
   countPixels(st, double(width) * height);
-  st.SetLabel(st.range(0) == 0 ? "sse2" : "best");
+  st.SetLabel(kLevelLabels[st.range(0)]);
 }
 
 // The fade copy: the 512 x 512 render texture point-sampled onto itself at 220/255.
@@ -70,6 +75,13 @@ void BM_DemoTrail(benchmark::State& st) {
 // The background: a 256 x 256 5-6-5 texture stretched over 640 x 480, opaque.
 void BM_DemoBackground(benchmark::State& st) {
   demoPass(st, 640, 480, Format::R5G6B5, 256, Filter::Linear, false, false, 255, 0.9999f);
+}
+// The same two on a 16-bit (5-6-5) screen, as a 16-bit display mode draws them.
+void BM_DemoTrail16(benchmark::State& st) {
+  demoPass(st, 640, 480, Format::R5G6B5, 512, Filter::Linear, true, false, 255, 0.999f, Format::R5G6B5);
+}
+void BM_DemoBackground16(benchmark::State& st) {
+  demoPass(st, 640, 480, Format::R5G6B5, 256, Filter::Linear, false, false, 255, 0.9999f, Format::R5G6B5);
 }
 
 // Clears of a 640 x 480 target. range(0): the depth format; range(1): flags.
@@ -94,6 +106,8 @@ void BM_Clear(benchmark::State& st) {
 BENCHMARK(BM_DemoFadeCopy)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DemoTrail)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DemoBackground)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DemoTrail16)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DemoBackground16)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 // Flags: 2 Z, 4 stencil, 6 both, 1 colour only.
 BENCHMARK(BM_Clear)
     ->Args({0, 2})

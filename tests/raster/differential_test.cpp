@@ -81,6 +81,18 @@ TEST(Differential, TheDemoDrawsOnLargerTargets) {
   for (uint32_t seed = 1000; seed < 1120; ++seed) expectSameAsReference(seed, shape);
 }
 
+TEST(Differential, TheDemoDrawsOnSixteenBitTargets) {
+  // A 16-bit display mode: the same draws narrowed to 5-6-5 and X-5-5-5, dithered
+  // and rounded to nearest, blended over what the target holds.
+  SceneShape shape;
+  shape.width = 171;
+  shape.height = 213;
+  shape.favourKernels = true;
+  shape.sixteenBitTarget = true;
+  shape.trianglesPerDraw = 16;
+  for (uint32_t seed = 3000; seed < 3080; ++seed) expectSameAsReference(seed, shape);
+}
+
 TEST(Differential, DrawsLongerThanTheTiledQueueRunInPieces) {
   // More triangles than the tiled path queues before it runs (65536), in one
   // draw, after a clear: the order must hold across the pieces, and with culling

@@ -59,6 +59,7 @@ struct SceneShape {
   int draws = 6;
   int trianglesPerDraw = 12;
   bool favourKernels = false;
+  bool sixteenBitTarget = false;  // 5-6-5 or X-5-5-5 only
 };
 
 struct RandomScene {
@@ -67,8 +68,9 @@ struct RandomScene {
   std::vector<RandomDraw> draws;
 };
 
-inline raster::Format randomTargetFormat(SceneRandom& rnd, bool favourKernels) {
+inline raster::Format randomTargetFormat(SceneRandom& rnd, bool favourKernels, bool sixteenBit) {
   using raster::Format;
+  if (sixteenBit) return rnd.chance(50) ? Format::R5G6B5 : Format::X1R5G5B5;
   if (favourKernels && rnd.chance(70)) return rnd.chance(50) ? Format::X8R8G8B8 : Format::A8R8G8B8;
   const Format formats[] = {Format::R5G6B5, Format::X1R5G5B5, Format::R8G8B8, Format::X8R8G8B8, Format::A8R8G8B8};
   return rnd.pick(formats);
@@ -174,7 +176,7 @@ inline RandomScene makeRandomScene(uint32_t seed, const SceneShape& shape) {
   using namespace raster;
   SceneRandom rnd(seed);
   RandomScene scene;
-  scene.target = OwnedSurface(shape.width, shape.height, randomTargetFormat(rnd, shape.favourKernels),
+  scene.target = OwnedSurface(shape.width, shape.height, randomTargetFormat(rnd, shape.favourKernels, shape.sixteenBitTarget),
                               rnd.chance(30) ? 4 * rnd.range(1, 3) : 0);
   fillRandom(scene.target, rnd);
   if (rnd.chance(75)) {

@@ -133,6 +133,32 @@ TEST_F(DesktopTest, BannerIsPaintedIntoTheClientAreaOnScreen) {
   EXPECT_EQ(pt::screenPixel(origin.x + x + extent.cx + 1, origin.y + y + 5), 0x000000u);
 }
 
+TEST_F(DesktopTest, WhatAClientAreaLeavesBehindIsDesktopAgain) {
+  // A frame drawn into a large window, then the window made smaller and moved: the
+  // old picture must not wait on the desktop to show when the window grows back
+  // over it before the program draws there.
+  HDC screenDc = GetDC(nullptr);
+  RECT all{0, 0, 1024, 768};
+  FillRect(screenDc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  ReleaseDC(nullptr, screenDc);
+  HWND window = makeWindow(kShellStyle, 100, 100, 648, 526);
+  ShowWindow(window, SW_SHOW);
+  POINT origin{0, 0};
+  ClientToScreen(window, &origin);
+  ASSERT_EQ(pt::screenPixel(origin.x + 600, origin.y + 400), 0xFFFFFFu);
+
+  SetWindowPos(window, nullptr, 0, 0, 208, 186, SWP_NOMOVE | SWP_NOZORDER);
+  EXPECT_EQ(pt::screenPixel(origin.x + 600, origin.y + 400), 0u) << "below and right of the smaller window";
+  EXPECT_EQ(pt::screenPixel(origin.x + 10, origin.y + 400), 0u) << "below it";
+  EXPECT_EQ(pt::screenPixel(origin.x + 10, origin.y + 10), 0xFFFFFFu) << "still the window's";
+  EXPECT_EQ(pt::screenPixel(origin.x - 40, origin.y + 10), 0xFFFFFFu) << "never the window's";
+
+  SetWindowPos(window, nullptr, 500, 300, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  EXPECT_EQ(pt::screenPixel(origin.x + 10, origin.y + 10), 0u) << "where it was before the move";
+  SetWindowPos(window, nullptr, 100, 100, 648, 526, SWP_NOZORDER);
+  EXPECT_EQ(pt::screenPixel(origin.x + 600, origin.y + 400), 0u) << "grown back: no old frame";
+}
+
 TEST_F(DesktopTest, NothingIsPaintedForAMinimisedWindow) {
   HWND window = makeWindow();
   ShowWindow(window, SW_SHOW);

@@ -7,6 +7,17 @@ namespace {
 
 bool isPowerOfTwo(int32_t v) { return v > 0 && (v & (v - 1)) == 0; }
 
+// narrowChannel's threshold, per pixel of the 4 x 4 pattern.
+void fillRoundingRows(CompiledDraw& d) {
+  for (int y = 0; y < 4; ++y) {
+    for (int j = 0; j < 16; ++j) {
+      uint32_t dither = ditherThreshold(d.state.dither, j, y);
+      int32_t threshold = static_cast<int32_t>(dither == kNoDither ? 127u : dither * 16u + 8u);
+      d.roundingRows[y][j] = threshold | (threshold << 16);
+    }
+  }
+}
+
 void fillKernelParams(CompiledDraw& d) {
   KernelParams& k = d.kernel;
   const TextureView& t = d.textures[0];
@@ -27,6 +38,13 @@ void fillKernelParams(CompiledDraw& d) {
                        : 0u;
   }
   k.targetAlphaOr = d.target.colour.format == Format::X8R8G8B8 ? 0xFF000000u : 0u;
+  if (d.target.colour.format == Format::X1R5G5B5) {
+    k.redShift = 10;
+    k.greenMax = 31;
+    k.greenWiden = 3;
+    k.greenRefill = 2;
+    k.topBits = 0x8000;
+  }
   if (d.depthActive) {
     DepthLayout l = depthLayout(d.target.depth.format);
     k.depthScale = static_cast<float>(l.maxValue);
@@ -38,6 +56,7 @@ void fillKernelParams(CompiledDraw& d) {
     k.greaterMask = comparePasses(f, 1, 0) ? -1 : 0;
     k.writeMask = d.state.zWrite ? -1 : 0;
   }
+  if (isNarrowColourFormat(d.target.colour.format)) fillRoundingRows(d);
 }
 
 }  // namespace

@@ -81,6 +81,13 @@ struct KernelParams {
   uint32_t texAlphaOr = 0;                   // forces alpha of X formats to opaque
   // target
   uint32_t targetAlphaOr = 0;
+  // 16-bit targets: red at bit redShift (11 or 10) and green of greenMax (63 or
+  // 31) steps, widened as (g << greenWiden) | (g >> greenRefill); topBits are the
+  // X bit written as one.
+  uint32_t redShift = 11;
+  int32_t greenMax = 63;
+  uint32_t greenWiden = 2, greenRefill = 4;
+  int32_t topBits = 0;
   // depth: compare as (less & lessMask) | (equal & equalMask) | (greater & greaterMask)
   float depthScale = 0.0f;
   uint32_t depthShift = 0, depthMask = 0;
@@ -100,6 +107,10 @@ struct CompiledDraw {
   SpanRoutine routines[4] = {};
   ChunkProgram generic;
   KernelParams kernel;
+  // 16-bit targets: the rounding threshold for narrowing a channel at row y & 3
+  // and column j & 3 (j 0..15, so that N lanes from any column load as one
+  // vector), in both 16-bit halves: 127 (nearest) or the ordered dither's.
+  int32_t roundingRows[4][16] = {};
 };
 
 // Which vector kernels the fast path may use: the best the processor has, or

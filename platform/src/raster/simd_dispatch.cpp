@@ -52,7 +52,9 @@ bool kernelKeyFor(const CompiledDraw& d, KernelKey& key) {
   int64_t extent = static_cast<int64_t>(t.height) * (t.pitch < 0 ? -static_cast<int64_t>(t.pitch) : t.pitch);
   if (extent >= (int64_t{1} << 30)) return false;
   Format target = d.target.colour.format;
-  if (target != Format::X8R8G8B8 && target != Format::A8R8G8B8) return false;
+  if (target == Format::X8R8G8B8 || target == Format::A8R8G8B8) key.target = TargetKind::Argb8888;
+  else if (target == Format::R5G6B5 || target == Format::X1R5G5B5) key.target = TargetKind::Packed16;
+  else return false;
   if (!blendKindOf(s, key.blend)) return false;
   key.filter = d.samplers[0].filter;
   key.depth = DepthKind::None;

@@ -1,9 +1,10 @@
 // The vector kernels: the demo's pixels (a texture modulated by the vertex
-// colour, written opaque, added, or alpha-blended over an 8-8-8-8 target, with or
-// without a depth test) N pixels at a time. The body is written once against an
-// instruction-set wrapper V (simd_sse2.cpp, simd_avx2.cpp include this file
-// inside their own anonymous namespace, after defining V), and instantiated per
-// texel format, filter, blend and depth layout, so the loops test no state.
+// colour, written opaque, added, or alpha-blended over an 8-8-8-8 or a 16-bit
+// target, with or without a depth test) N pixels at a time. The body is written
+// once against an instruction-set wrapper V (simd_sse2.cpp, simd_avx2.cpp include
+// this file inside their own anonymous namespace, after defining V), and
+// instantiated per texel format, filter, blend, depth layout and target width, so
+// the loops test no state.
 //
 // Every lane computes exactly what the scalar pipeline computes (pixel_pipeline.h,
 // colour_math.h): the same float operations in the same order, the same integer
@@ -301,6 +302,68 @@ RASTER_LANES void storeColour(const PairLanes& m, typename V::I v) {
   V::storeHalves32(m.colour[0], m.n[0], m.colour[1], m.n[1], v);
 }
 
+// A chunk's target pixels; a 16-bit target's are widened to one per lane.
+template <TargetKind TK>
+constexpr int targetBytes() {
+  return TK == TargetKind::Argb8888 ? 4 : 2;
+}
+
+template <TargetKind TK>
+RASTER_LANES typename V::I loadTarget(const RowLanes& m) {
+  if constexpr (TK == TargetKind::Argb8888) return loadColour(m);
+  const uint16_t* p = reinterpret_cast<const uint16_t*>(m.colour);
+  return m.n == V::N ? V::load16(p) : V::loadPartial16(p, m.n);
+}
+template <TargetKind TK>
+RASTER_LANES void storeTarget(const RowLanes& m, typename V::I v) {
+  if constexpr (TK == TargetKind::Argb8888) {
+    storeColour(m, v);
+  } else {
+    uint16_t* p = reinterpret_cast<uint16_t*>(m.colour);
+    if (m.n == V::N) V::store16(p, v);
+    else V::storePartial16(p, v, m.n);
+  }
+}
+template <TargetKind TK>
+RASTER_LANES typename V::I loadTarget(const PairLanes& m) {
+  if constexpr (TK == TargetKind::Argb8888) return loadColour(m);
+  return V::loadHalves16(reinterpret_cast<const uint16_t*>(m.colour[0]), m.n[0],
+                         reinterpret_cast<const uint16_t*>(m.colour[1]), m.n[1]);
+}
+template <TargetKind TK>
+RASTER_LANES void storeTarget(const PairLanes& m, typename V::I v) {
+  if constexpr (TK == TargetKind::Argb8888) {
+    storeColour(m, v);
+  } else {
+    V::storeHalves16(reinterpret_cast<uint16_t*>(m.colour[0]), m.n[0], reinterpret_cast<uint16_t*>(m.colour[1]),
+                     m.n[1], v);
+  }
+}
+
+// A 16-bit target's pixels as pairs, opaque (decodeColour's values).
+RASTER_LANES ChannelPairs decodeTarget16(const KernelParams& k, typename V::I raw) {
+  using I = typename V::I;
+  I red = V::andI(V::srlVar(raw, k.redShift), V::splat(31));
+  I rb5 = V::orI(V::slli(red, 16), V::andI(raw, V::splat(31)));
+  I green = V::andI(V::srli(raw, 5), V::splat(k.greenMax));
+  I g8 = V::orI(V::sllVar(green, k.greenWiden), V::srlVar(green, k.greenRefill));
+  return {V::orI(V::slli(rb5, 3), V::andI(V::srli(rb5, 2), V::splat(0x00070007))), V::orI(g8, V::splat(0x00FF0000))};
+}
+
+// Pairs narrowed to a 16-bit target's pixels as narrowChannel does:
+// (v * max + threshold) / 255, the division as (x * 0x8081) >> 23, exact for
+// every x below 65536 (here x < 16384).
+RASTER_LANES typename V::I encodeTarget16(const KernelParams& k, typename V::I rb, typename V::I ag,
+                                          typename V::I threshold) {
+  using I = typename V::I;
+  I divide = V::splat(static_cast<int32_t>(0x80818081u));
+  I rb5 = V::srli16(V::mulHigh16(V::add16(V::mul16(rb, V::splat(0x001F001F)), threshold), divide), 7);
+  // Alpha times 0 plus a threshold below 255 divides to 0: only green is left.
+  I green = V::srli16(V::mulHigh16(V::add16(V::mul16(ag, V::splat(k.greenMax)), threshold), divide), 7);
+  I red = V::srlVar(rb5, 16 - k.redShift);  // blue, below bit 5, shifts out
+  return V::orI(V::orI(red, V::andI(rb5, V::splat(31))), V::orI(V::slli(green, 5), V::splat(k.topBits)));
+}
+
 // Depth cells: 16-bit ones widened to a lane each, 32-bit ones as they are.
 template <DepthKind DK>
 RASTER_LANES typename V::I loadDepth(const RowLanes& m) {
@@ -377,7 +440,7 @@ struct RowPlanes {
 };
 
 // Perspective: whether u, v divide by the q plane (w is exactly 1 otherwise).
-template <TexelKind K, Filter FL, BlendKind BK, DepthKind DK, bool Perspective>
+template <TexelKind K, Filter FL, BlendKind BK, DepthKind DK, TargetKind TK, bool Perspective>
 void texturedSpansAs(const CompiledDraw& d, const Triangle& t, const Span* spans, int count) {
   using I = typename V::I;
   using F = typename V::F;
@@ -431,7 +494,9 @@ void texturedSpansAs(const CompiledDraw& d, const Triangle& t, const Span* spans
 
   // One chunk: lanes at columns fx from the reference pixel, `live` those that
   // are pixels of the triangle.
-  auto shadeChunk = [&](const RowPlanes& row, F fx, I live, const auto& memory, auto&& sample) RASTER_LAMBDA {
+  // `rounding`: a 16-bit target's thresholds for the chunk's pixels (roundingRows).
+  auto shadeChunk = [&](const RowPlanes& row, F fx, I live, I rounding, const auto& memory,
+                        auto&& sample) RASTER_LAMBDA {
     if constexpr (DK != DepthKind::None) {
       I value = flatZ ? row.zFlat : depthValues(k, V::addF(row.z, V::mulF(zDx, fx)));
       live = depthLanes<DK>(k, memory, value, live);
@@ -465,26 +530,52 @@ void texturedSpansAs(const CompiledDraw& d, const Triangle& t, const Span* spans
       ag = mulDiv255Pairs(texel.ag, colourAg);
     }
     I out;
-    I dst = loadColour(memory);
-    if constexpr (BK == BlendKind::Opaque) {
-      out = V::orI(V::orI(rb, V::slli(ag, 8)), targetAlphaOr);
-    } else if constexpr (BK == BlendKind::Add) {
-      out = V::orI(V::addSaturate8(V::orI(rb, V::slli(ag, 8)), dst), targetAlphaOr);
+    I dst = loadTarget<TK>(memory);
+    if constexpr (TK == TargetKind::Argb8888) {
+      if constexpr (BK == BlendKind::Opaque) {
+        out = V::orI(V::orI(rb, V::slli(ag, 8)), targetAlphaOr);
+      } else if constexpr (BK == BlendKind::Add) {
+        out = V::orI(V::addSaturate8(V::orI(rb, V::slli(ag, 8)), dst), targetAlphaOr);
+      } else {
+        I alpha = V::srli(ag, 16);
+        I alpha2 = V::orI(alpha, V::slli(alpha, 16));
+        I inverse2 = V::subI(V::splat(0x00FF00FF), alpha2);
+        ChannelPairs back = splitPairs(dst);
+        I outRb = V::add16(mulDiv255Pairs(rb, alpha2), mulDiv255Pairs(back.rb, inverse2));
+        I outAg = V::add16(mulDiv255Pairs(ag, alpha2), mulDiv255Pairs(back.ag, inverse2));
+        out = V::orI(V::orI(outRb, V::slli(outAg, 8)), targetAlphaOr);
+      }
     } else {
-      I alpha = V::srli(ag, 16);
-      I alpha2 = V::orI(alpha, V::slli(alpha, 16));
-      I inverse2 = V::subI(V::splat(0x00FF00FF), alpha2);
-      ChannelPairs back = splitPairs(dst);
-      I outRb = V::add16(mulDiv255Pairs(rb, alpha2), mulDiv255Pairs(back.rb, inverse2));
-      I outAg = V::add16(mulDiv255Pairs(ag, alpha2), mulDiv255Pairs(back.ag, inverse2));
-      out = V::orI(V::orI(outRb, V::slli(outAg, 8)), targetAlphaOr);
+      // The same blends on the target's pixels widened to 8 bits, then narrowed.
+      I outRb = rb, outAg = ag;
+      if constexpr (BK == BlendKind::Add) {
+        ChannelPairs back = decodeTarget16(k, dst);
+        ChannelPairs sum =
+            splitPairs(V::addSaturate8(V::orI(rb, V::slli(ag, 8)), V::orI(back.rb, V::slli(back.ag, 8))));
+        outRb = sum.rb;
+        outAg = sum.ag;
+      } else if constexpr (BK == BlendKind::Alpha) {
+        I alpha = V::srli(ag, 16);
+        I alpha2 = V::orI(alpha, V::slli(alpha, 16));
+        I inverse2 = V::subI(V::splat(0x00FF00FF), alpha2);
+        ChannelPairs back = decodeTarget16(k, dst);
+        outRb = V::add16(mulDiv255Pairs(rb, alpha2), mulDiv255Pairs(back.rb, inverse2));
+        outAg = V::add16(mulDiv255Pairs(ag, alpha2), mulDiv255Pairs(back.ag, inverse2));
+      }
+      out = encodeTarget16(k, outRb, outAg, rounding);
     }
-    storeColour(memory, V::select(live, out, dst));
+    storeTarget<TK>(memory, V::select(live, out, dst));
   };
 
   auto sampleEach = [&](F u, F v) RASTER_LAMBDA { return sampleLanes<K, FL>(k, u, v); };
   auto colourAt = [&](const Span& span, int32_t x) {
-    return colourSurface.bits + static_cast<intptr_t>(span.y) * colourSurface.pitch + static_cast<intptr_t>(x) * 4;
+    return colourSurface.bits + static_cast<intptr_t>(span.y) * colourSurface.pitch +
+           static_cast<intptr_t>(x) * targetBytes<TK>();
+  };
+  // N thresholds from column x of row y's pattern (unused on 8-8-8-8 targets).
+  auto roundingAt = [&](int32_t y, int32_t x) RASTER_LAMBDA {
+    if constexpr (TK == TargetKind::Argb8888) return V::zero();
+    return V::load32(&d.roundingRows[y & 3][x & 3]);
   };
   auto depthAt = [&](const Span& span, int32_t x) -> uint8_t* {
     if constexpr (DK == DepthKind::None) return nullptr;
@@ -505,7 +596,12 @@ void texturedSpansAs(const CompiledDraw& d, const Triangle& t, const Span* spans
       I live = V::gtI(V::halves(memory.n[0], memory.n[1]), halfLanes);
       F fx = V::toFloat(V::addI(V::halves(span.x0 - t.refX, next.x0 - t.refX), halfLanes));
       F fy = V::halvesF(static_cast<float>(span.y - t.refY), static_cast<float>(next.y - t.refY));
-      shadeChunk(planesAt(fy), fx, live, memory, sampleEach);
+      I rounding = V::zero();
+      if constexpr (TK != TargetKind::Argb8888) {
+        rounding = V::loadHalves32(&d.roundingRows[span.y & 3][span.x0 & 3], half,
+                                   &d.roundingRows[next.y & 3][next.x0 & 3], half);
+      }
+      shadeChunk(planesAt(fy), fx, live, rounding, memory, sampleEach);
       ++s;
       continue;
     }
@@ -516,7 +612,7 @@ void texturedSpansAs(const CompiledDraw& d, const Triangle& t, const Span* spans
         RowLanes memory{colourAt(span, x), depthAt(span, x), span.x1 - x < N ? span.x1 - x : N};
         I live = V::gtI(V::splat(memory.n), lanes);
         F fx = V::toFloat(V::addI(V::splat(x - t.refX), lanes));
-        shadeChunk(row, fx, live, memory, sample);
+        shadeChunk(row, fx, live, roundingAt(span.y, x), memory, sample);
       }
     };
     if constexpr (FL == Filter::Linear && !Perspective) {
@@ -541,27 +637,33 @@ void texturedSpansAs(const CompiledDraw& d, const Triangle& t, const Span* spans
 }
 
 // Picks the variant for this triangle: a branch per triangle, none per pixel.
-template <TexelKind K, Filter FL, BlendKind BK, DepthKind DK>
+template <TexelKind K, Filter FL, BlendKind BK, DepthKind DK, TargetKind TK>
 void texturedSpans(const CompiledDraw& d, const Triangle& t, const Span* spans, int count) {
-  if (t.perspective) texturedSpansAs<K, FL, BK, DK, true>(d, t, spans, count);
-  else texturedSpansAs<K, FL, BK, DK, false>(d, t, spans, count);
+  if (t.perspective) texturedSpansAs<K, FL, BK, DK, TK, true>(d, t, spans, count);
+  else texturedSpansAs<K, FL, BK, DK, TK, false>(d, t, spans, count);
+}
+
+template <TexelKind K, Filter FL, BlendKind BK, DepthKind DK>
+SpanRoutine pickTargetKind(TargetKind tk) {
+  if (tk == TargetKind::Packed16) return &texturedSpans<K, FL, BK, DK, TargetKind::Packed16>;
+  return &texturedSpans<K, FL, BK, DK, TargetKind::Argb8888>;
 }
 
 template <TexelKind K, Filter FL, BlendKind BK>
-SpanRoutine pickDepthKind(DepthKind dk) {
+SpanRoutine pickDepthKind(DepthKind dk, TargetKind tk) {
   switch (dk) {
-    case DepthKind::Z16: return &texturedSpans<K, FL, BK, DepthKind::Z16>;
-    case DepthKind::Z32Cell: return &texturedSpans<K, FL, BK, DepthKind::Z32Cell>;
-    default: return &texturedSpans<K, FL, BK, DepthKind::None>;
+    case DepthKind::Z16: return pickTargetKind<K, FL, BK, DepthKind::Z16>(tk);
+    case DepthKind::Z32Cell: return pickTargetKind<K, FL, BK, DepthKind::Z32Cell>(tk);
+    default: return pickTargetKind<K, FL, BK, DepthKind::None>(tk);
   }
 }
 
 template <TexelKind K, Filter FL>
-SpanRoutine pickBlendKind(BlendKind bk, DepthKind dk) {
-  switch (bk) {
-    case BlendKind::Add: return pickDepthKind<K, FL, BlendKind::Add>(dk);
-    case BlendKind::Alpha: return pickDepthKind<K, FL, BlendKind::Alpha>(dk);
-    default: return pickDepthKind<K, FL, BlendKind::Opaque>(dk);
+SpanRoutine pickBlendKind(const KernelKey& key) {
+  switch (key.blend) {
+    case BlendKind::Add: return pickDepthKind<K, FL, BlendKind::Add>(key.depth, key.target);
+    case BlendKind::Alpha: return pickDepthKind<K, FL, BlendKind::Alpha>(key.depth, key.target);
+    default: return pickDepthKind<K, FL, BlendKind::Opaque>(key.depth, key.target);
   }
 }
 
@@ -570,16 +672,16 @@ SpanRoutine pickBlendKind(BlendKind bk, DepthKind dk) {
 inline SpanRoutine pickTexturedKernel(const KernelKey& key) {
   if (key.filter == Filter::Point) {
     switch (key.texel) {
-      case TexelKind::Rgb565: return pickBlendKind<TexelKind::Rgb565, Filter::Point>(key.blend, key.depth);
-      case TexelKind::Argb8888: return pickBlendKind<TexelKind::Argb8888, Filter::Point>(key.blend, key.depth);
+      case TexelKind::Rgb565: return pickBlendKind<TexelKind::Rgb565, Filter::Point>(key);
+      case TexelKind::Argb8888: return pickBlendKind<TexelKind::Argb8888, Filter::Point>(key);
       default: return nullptr;
     }
   }
   switch (key.texel) {
-    case TexelKind::Rgb565: return pickBlendKind<TexelKind::Rgb565, Filter::Linear>(key.blend, key.depth);
-    case TexelKind::Argb4444: return pickBlendKind<TexelKind::Argb4444, Filter::Linear>(key.blend, key.depth);
-    case TexelKind::Argb1555: return pickBlendKind<TexelKind::Argb1555, Filter::Linear>(key.blend, key.depth);
-    default: return pickBlendKind<TexelKind::Argb8888, Filter::Linear>(key.blend, key.depth);
+    case TexelKind::Rgb565: return pickBlendKind<TexelKind::Rgb565, Filter::Linear>(key);
+    case TexelKind::Argb4444: return pickBlendKind<TexelKind::Argb4444, Filter::Linear>(key);
+    case TexelKind::Argb1555: return pickBlendKind<TexelKind::Argb1555, Filter::Linear>(key);
+    default: return pickBlendKind<TexelKind::Argb8888, Filter::Linear>(key);
   }
 }
 

@@ -48,6 +48,40 @@ void handOffActivation(HWND leaving) {
     deactivateApplication();
 }
 
+// Paints the desktop (black) over the part of the screen memory inside `area`.
+void paintDesktop(RECT area) {
+  desktop::ScreenMemory& screen = desktop::screen();
+  area.left = std::max<LONG>(area.left, 0);
+  area.top = std::max<LONG>(area.top, 0);
+  area.right = std::min<LONG>(area.right, static_cast<LONG>(screen.width));
+  area.bottom = std::min<LONG>(area.bottom, static_cast<LONG>(screen.height));
+  if (area.right <= area.left || area.bottom <= area.top || screen.bytes.empty()) return;
+  const size_t bytesPerPixel = screen.bitsPerPixel / 8;
+  const size_t length = static_cast<size_t>(area.right - area.left) * bytesPerPixel;
+  for (LONG y = area.top; y < area.bottom; ++y) {
+    uint8_t* row =
+        screen.bytes.data() + static_cast<size_t>(y) * screen.pitch + static_cast<size_t>(area.left) * bytesPerPixel;
+    std::fill(row, row + length, uint8_t{0});
+  }
+}
+
+// What a window's client area leaves behind when it shrinks or moves is desktop
+// again: an older, larger frame must not show when the window grows back over it
+// before the program has drawn there.
+void uncoverDesktop(const RECT& before, const RECT& after) {
+  if (width(before) <= 0 || height(before) <= 0) return;
+  RECT kept{std::max(before.left, after.left), std::max(before.top, after.top), std::min(before.right, after.right),
+            std::min(before.bottom, after.bottom)};
+  if (kept.right <= kept.left || kept.bottom <= kept.top) {
+    paintDesktop(before);
+    return;
+  }
+  paintDesktop(RECT{before.left, before.top, before.right, kept.top});
+  paintDesktop(RECT{before.left, kept.bottom, before.right, before.bottom});
+  paintDesktop(RECT{before.left, kept.top, kept.left, kept.bottom});
+  paintDesktop(RECT{kept.right, kept.top, before.right, kept.bottom});
+}
+
 // Applies a final placement and sends WM_WINDOWPOSCHANGED; `stateChanged` marks a
 // minimise, maximise or restore, whose WM_SIZE always comes.
 BOOL commitPlacement(HWND handle, WINDOWPOS pos, const RECT& newRect, bool stateChanged) {
@@ -65,6 +99,9 @@ BOOL commitPlacement(HWND handle, WINDOWPOS pos, const RECT& newRect, bool state
   else
     w->style &= ~WS_VISIBLE;
   RECT newClient = clientRectOnScreen(*w);
+  const bool clientMoved = !sameSize(oldClient, newClient) || !sameOrigin(oldClient, newClient);
+  if (wasVisible && isTopLevel(*w) && !w->minimized && clientMoved)
+    uncoverDesktop(oldClient, w->visible ? newClient : RECT{});
   if (sameSize(oldClient, newClient) && !stateChanged) pos.flags |= kSwpNoClientSize;
   if (sameOrigin(oldClient, newClient)) pos.flags |= kSwpNoClientMove;
   if (w->visible && (!wasVisible || !sameSize(oldClient, newClient) || (pos.flags & SWP_FRAMECHANGED)))

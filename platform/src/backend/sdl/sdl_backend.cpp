@@ -26,6 +26,33 @@ void holdToNamedDisplays() {
   if (!drivers.empty()) SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
 }
 
+// Whether an OpenGL renderer draws on the processor (Mesa's llvmpipe, softpipe or
+// swrast: a machine without a GPU, or a virtual display). Asked of the renderer's
+// own context, which SDL has made current.
+bool drawsInSoftware(SDL_Renderer* renderer) {
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(renderer, &info) != 0 || !info.name || SDL_strncmp(info.name, "opengl", 6) != 0) return false;
+  using GetString = const unsigned char* (*)(unsigned int);
+  auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  if (!getString) return false;
+  constexpr unsigned int kGlRenderer = 0x1F01;
+  const char* name = reinterpret_cast<const char*>(getString(kGlRenderer));
+  if (!name) return false;
+  for (const char* word : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"})
+    if (SDL_strstr(name, word)) return true;
+  return false;
+}
+
+// SDL's own renderer by its index: with -1 a render-driver hint would still pick
+// the OpenGL one.
+int softwareDriverIndex() {
+  for (int i = 0; i < SDL_GetNumRenderDrivers(); ++i) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRenderDriverInfo(i, &info) == 0 && info.name && SDL_strcmp(info.name, "software") == 0) return i;
+  }
+  return -1;
+}
+
 }  // namespace
 
 std::unique_ptr<Backend> createSdlBackend(std::string& error) {
@@ -63,10 +90,19 @@ std::unique_ptr<Backend> createSdlBackend(std::string& error) {
   // a swap that waits, once and for good, on top of our own pacing (VerticalBlank),
   // and every present would sleep to the next refresh.
   const char* driver = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
-  const bool softwareAskedFor = driver && SDL_strcasecmp(driver, "software") == 0;
+  bool softwareAskedFor = driver && SDL_strcasecmp(driver, "software") == 0;
   SDL_Renderer* renderer =
       softwareAskedFor ? nullptr : SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-  if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+  // OpenGL drawn on the processor costs many times what SDL's own renderer does
+  // on the window's memory (bench/present_copy.cpp): take that one there, and
+  // let its window surface go to the display directly, not through GL again.
+  if (renderer && drawsInSoftware(renderer)) {
+    SDL_DestroyRenderer(renderer);
+    renderer = nullptr;
+    softwareAskedFor = true;
+  }
+  if (softwareAskedFor) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  if (!renderer) renderer = SDL_CreateRenderer(window, softwareDriverIndex(), SDL_RENDERER_SOFTWARE);
   if (!renderer) {
     error = std::string("cannot draw into the window: ") + SDL_GetError();
     SDL_DestroyWindow(window);
@@ -115,14 +151,48 @@ bool SdlBackend::setDisplayMode(uint32_t width, uint32_t height, uint32_t bitsPe
 void SdlBackend::setExclusiveWindow(HWND window) {
   if (window == exclusive_) return;
   exclusive_ = window;
-  // Leaving full screen, SDL and the window manager put the window back where it
-  // was; a move asked for now would be made before the window is framed again and
-  // land a frame's width off. The window's next move tells the program where it is.
-  holdPosition_ = !window;
-  SDL_SetWindowFullscreen(window_, window ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  redrawWanted_ = true;
+}
+
+// The host window's one state machine: full screen while a window holds exclusive
+// mode, minimised while the program's window is, a plain window otherwise. SDL
+// itself takes a full-screen window out of full screen while it is minimised and
+// back when it is restored; a rebuild that leaves and re-enters exclusive mode in
+// one go changes nothing here, so the window manager sees no change of full
+// screen and answers with no focus changes that would read as the user leaving.
+void SdlBackend::syncHostWindow() {
+  if (!shown_) return;
+  const bool wantMinimized = view_.minimized;
+  const bool wantFullScreen = fullScreen();
+  bool changed = false;
+  if (hostFullScreen_ && !wantFullScreen) {
+    SDL_SetWindowFullscreen(window_, 0);
+    hostFullScreen_ = false;
+    // Leaving full screen, SDL and the window manager put the window back where
+    // it was; a move asked for now would be made before the window is framed
+    // again and land a frame's width off. The window's next move tells the
+    // program where it is.
+    holdPosition_ = true;
+    changed = true;
+  }
+  if (wantMinimized != hostMinimized_ && SDL_TICKS_PASSED(SDL_GetTicks(), followHostUntil_)) {
+    if (wantMinimized) SDL_MinimizeWindow(window_);
+    else SDL_RestoreWindow(window_);
+    hostMinimized_ = wantMinimized;
+    changed = true;
+  }
+  if (wantFullScreen && !hostFullScreen_) {
+    liftSizeLimits();
+    SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    hostFullScreen_ = true;
+    changed = true;
+  }
+  if (!changed) return;
+  settleUntil_ = SDL_GetTicks() + kSettleMs;
   updateResizable();
   redrawWanted_ = true;
   applyCursor();
+  if (!hostFullScreen_ && !hostMinimized_) applyGeometry();
 }
 
 // ---- the main window -------------------------------------------------------
@@ -136,6 +206,7 @@ void SdlBackend::windowChanged(const WindowView& view) {
   view_ = view;
   if (resizableChanged && shown_) updateResizable();
   redrawWanted_ = true;
+  limitsDirty_ = true;
 
   if (!view.visible) {
     if (shown_) SDL_HideWindow(window_);
@@ -148,9 +219,7 @@ void SdlBackend::windowChanged(const WindowView& view) {
     shown_ = true;
     updateResizable();
   }
-  const bool realMinimized = (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED) != 0;
-  if (view.minimized && !realMinimized) SDL_MinimizeWindow(window_);
-  if (!view.minimized && realMinimized) SDL_RestoreWindow(window_);
+  if (view.minimized == hostMinimized_) followHostUntil_ = 0;  // the program has caught up
   if (!view.minimized) applyGeometry();
 }
 
@@ -164,7 +233,7 @@ void SdlBackend::windowDestroyed(HWND window) {
 
 void SdlBackend::applyGeometry() {
   if (!hwnd_ || fullScreen() || view_.minimized) return;
-  if (deferGeometry_) {
+  if (deferGeometry_ || hostFullScreen_ || hostMinimized_) {
     geometryDeferred_ = true;
     return;
   }
@@ -193,8 +262,55 @@ void SdlBackend::applyGeometry() {
   if (!holdPosition_ && (x != wantX || y != wantY)) SDL_SetWindowPosition(window_, wantX, wantY);
 }
 
+// The window manager is told the client sizes that the window procedure allows
+// (what its WM_SIZING makes of the smallest and of a very large rectangle), so that
+// its maximise and its drags stay inside them: a maximised window otherwise grows
+// past the largest picture the program draws.
+void SdlBackend::applySizeLimits() {
+  if (!limitsDirty_ || !hwnd_ || !shown_ || view_.minimized) return;
+  limitsDirty_ = false;
+  if (!view_.resizable) return;
+  const RECT outer = view_.windowRect;
+  const int frameW = (outer.right - outer.left) - (view_.clientRect.right - view_.clientRect.left);
+  const int frameH = (outer.bottom - outer.top) - (view_.clientRect.bottom - view_.clientRect.top);
+  constexpr int kLarge = 16384;
+  RECT smallest{outer.left, outer.top, outer.left + frameW, outer.top + frameH};
+  RECT largest{outer.left, outer.top, outer.left + frameW + kLarge, outer.top + frameH + kLarge};
+  SendMessageA(hwnd_, WM_SIZING, WMSZ_BOTTOMRIGHT, reinterpret_cast<LPARAM>(&smallest));
+  if (!IsWindow(hwnd_)) return;
+  SendMessageA(hwnd_, WM_SIZING, WMSZ_BOTTOMRIGHT, reinterpret_cast<LPARAM>(&largest));
+  if (!IsWindow(hwnd_)) return;
+  SDL_Point minClient{std::max<int>(smallest.right - smallest.left - frameW, 1),
+                      std::max<int>(smallest.bottom - smallest.top - frameH, 0)};
+  SDL_Point maxClient{std::max<int>(largest.right - largest.left - frameW, minClient.x),
+                      std::max<int>(largest.bottom - largest.top - frameH, minClient.y)};
+  if (minClient.x == minClient_.x && minClient.y == minClient_.y && maxClient.x == maxClient_.x &&
+      maxClient.y == maxClient_.y)
+    return;
+  minClient_ = minClient;
+  maxClient_ = maxClient;
+  int windowW = 0, windowH = 0, drawableW = 0, drawableH = 0;
+  SDL_GetWindowSize(window_, &windowW, &windowH);
+  SDL_GetRendererOutputSize(renderer_, &drawableW, &drawableH);
+  const int bar = barPixels();
+  SDL_SetWindowMinimumSize(window_, windowUnitsFor(minClient.x, windowW, drawableW),
+                           windowUnitsFor(minClient.y + bar, windowH, drawableH));
+  // A window procedure that sets no upper limit leaves the window manager's own.
+  if (maxClient.x >= kLarge || maxClient.y >= kLarge) return;
+  SDL_SetWindowMaximumSize(window_, windowUnitsFor(maxClient.x, windowW, drawableW),
+                           windowUnitsFor(maxClient.y + bar, windowH, drawableH));
+}
+
+void SdlBackend::liftSizeLimits() {
+  // Full screen is the screen's size, whatever a window of the program may be.
+  constexpr int kUnlimited = 16384;
+  SDL_SetWindowMaximumSize(window_, kUnlimited, kUnlimited);
+  minClient_ = maxClient_ = SDL_Point{0, 0};
+  limitsDirty_ = true;
+}
+
 void SdlBackend::updateResizable() {
-  const bool sizable = !fullScreen() && hwnd_ && view_.resizable;
+  const bool sizable = !hostFullScreen_ && hwnd_ && view_.resizable;
   SDL_SetWindowResizable(window_, sizable ? SDL_TRUE : SDL_FALSE);
 }
 

@@ -41,6 +41,9 @@ class SdlBackend final : public Backend {
   int barPixels() const { return view_.menuBarHeight; }  // rows of the host rectangle above the client area
   void applyGeometry();
   void applyIcon(int resource);
+  void syncHostWindow();
+  void applySizeLimits();
+  void liftSizeLimits();
   void applyCursor();
   void updateResizable();
 
@@ -72,8 +75,26 @@ class SdlBackend final : public Backend {
   WindowView view_;
   bool shown_ = false;
   HWND exclusive_ = nullptr;
+  // What the host window is (full screen, minimised), as far as we last set it or
+  // heard from the window manager. It follows the program's state in one place
+  // (syncHostWindow), between batches of events: a rebuild that leaves and
+  // re-enters exclusive mode at once leaves the host as it was.
+  bool hostFullScreen_ = false;
+  bool hostMinimized_ = false;
+  // After we change the host's state the window manager moves the focus about for
+  // a moment; a loss of focus then counts only if it lasts.
+  static constexpr Uint32 kSettleMs = 500;
+  static constexpr Uint32 kFollowMs = 1000;
+  Uint32 settleUntil_ = 0;
+  bool focusLossPending_ = false;
+  // The window manager minimised or restored the window and the program has not
+  // followed yet (its SC_MINIMIZE or SC_RESTORE is still in the queue): until it
+  // does, or a moment passes, the host is not set back to the program's old state.
+  Uint32 followHostUntil_ = 0;
   bool deferGeometry_ = false;    // while a batch of the user's events is read
   bool geometryDeferred_ = false;
+  bool limitsDirty_ = true;  // the window procedure's size limits are to be asked again
+  SDL_Point minClient_{0, 0}, maxClient_{0, 0};
   bool holdPosition_ = false;  // until the window manager reports where it put the window
   std::vector<SDL_Point> requestedSizes_;  // sizes we asked for, whose reports are not the user's
   uint32_t modeWidth_ = 0;

@@ -15,6 +15,9 @@ constexpr uint32_t kIdleSleepMs = 10;
 }  // namespace
 
 void SdlBackend::pumpEvents(InputSink& sink) {
+  // What the program did since the last batch (a rebuild, a minimise) reaches the
+  // host window first.
+  syncHostWindow();
   SDL_Event event;
   bool resized = false;
   // The real window is already where the user put it: what the program does in
@@ -53,6 +56,12 @@ void SdlBackend::pumpEvents(InputSink& sink) {
     applyGeometry();
   }
   geometryDeferred_ = false;
+  if (focusLossPending_ && SDL_TICKS_PASSED(SDL_GetTicks(), settleUntil_)) {
+    focusLossPending_ = false;
+    sink.activation(false);
+  }
+  syncHostWindow();
+  if (!hostFullScreen_) applySizeLimits();
   if (redrawWanted_ && shown_) redraw();
   // While nothing is shown the program's loop only polls: let the machine breathe.
   if (!shown_ || view_.minimized) SDL_Delay(kIdleSleepMs);
@@ -79,13 +88,34 @@ void SdlBackend::handleWindowEvent(const SDL_WindowEvent& event, InputSink& sink
       if (hwnd_) sink.systemCommand(SC_CLOSE);
       break;
     case SDL_WINDOWEVENT_MINIMIZED:
-      if (hwnd_ && !view_.minimized) sink.systemCommand(SC_MINIMIZE);
+      // The window manager minimised it (a button, a key): the program follows
+      // through SC_MINIMIZE.
+      hostMinimized_ = true;
+      if (hwnd_ && !view_.minimized) {
+        followHostUntil_ = SDL_GetTicks() + kFollowMs;
+        sink.systemCommand(SC_MINIMIZE);
+      }
       break;
     case SDL_WINDOWEVENT_RESTORED:
-      if (hwnd_ && view_.minimized) sink.systemCommand(SC_RESTORE);
+      // Also the end of a maximise, which is no state of ours.
+      if (!hostMinimized_) break;
+      hostMinimized_ = false;
+      settleUntil_ = SDL_GetTicks() + kSettleMs;
+      if (hwnd_ && view_.minimized) {
+        followHostUntil_ = SDL_GetTicks() + kFollowMs;
+        sink.systemCommand(SC_RESTORE);
+      }
       break;
-    case SDL_WINDOWEVENT_FOCUS_GAINED: sink.activation(true); break;
-    case SDL_WINDOWEVENT_FOCUS_LOST: sink.activation(false); break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+      focusLossPending_ = false;
+      sink.activation(true);
+      break;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+      // While the host window settles from a change of ours, a loss that the
+      // focus's return cancels was the window manager's shuffle, not the user.
+      if (SDL_TICKS_PASSED(SDL_GetTicks(), settleUntil_)) sink.activation(false);
+      else focusLossPending_ = true;
+      break;
     case SDL_WINDOWEVENT_MOVED:
       if (!fullScreen()) holdPosition_ = false;
       userMoved(event.data1, event.data2, sink);

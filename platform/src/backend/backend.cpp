@@ -6,6 +6,9 @@
 
 #include "backend/backend.h"
 #include "backend/headless/headless_backend.h"
+#ifdef PLATFORM_HAVE_WEB
+#include "backend/web/web_backend.h"
+#endif
 
 namespace platform {
 
@@ -69,6 +72,13 @@ std::unique_ptr<Backend> createBackendFromEnvironment(std::vector<ScriptAction> 
   const char* value = std::getenv("VANTREL_BACKEND");
   std::string choice = value ? value : "";
   if (choice == "headless") return createHeadlessBackend(std::move(script), desktop);
+#ifdef PLATFORM_HAVE_WEB
+  // In a page the page is the display.
+  if (choice.empty() || choice == "web") {
+    warnScriptIgnored(script);
+    return createWebBackend(error);
+  }
+#endif
   if (choice == "sdl") {
     if (!displayAvailable()) {
       error = "VANTREL_BACKEND=sdl: no display (neither DISPLAY nor WAYLAND_DISPLAY is set)";

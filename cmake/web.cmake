@@ -40,7 +40,7 @@ function(vantrel_web_targets)
     # The Win32-style main loop yields to the browser once per frame (ASYNCIFY).
     target_link_options(vantrel PRIVATE -sASYNCIFY -sASYNCIFY_STACK_SIZE=262144
                         -sENVIRONMENT=web,worker -sMODULARIZE=1 -sEXPORT_NAME=createVantrel
-                        -sEXPORTED_RUNTIME_METHODS=FS,callMain -sINVOKE_RUN=0 -sEXIT_RUNTIME=1
+                        -sEXPORTED_RUNTIME_METHODS=FS,callMain -sFORCE_FILESYSTEM=1 -sINVOKE_RUN=0 -sEXIT_RUNTIME=1
                         -sMIN_WEBGL_VERSION=1)
   endif()
 endfunction()

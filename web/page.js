@@ -2,8 +2,7 @@
 // cross-origin isolated (the one-thread build otherwise), and keeps the page's side
 // of the web backend: the canvas, the message box dialog, the debug panel, the
 // capture downloads and the pacing. Query options: ?args=... (the program's command
-// line), ?present=webgl (upload the picture as a WebGL texture instead of
-// putImageData), ?threads=0 (the one-thread build even when isolated).
+// line), ?threads=0 (the one-thread build even when isolated).
 'use strict';
 
 (function () {
@@ -21,7 +20,6 @@
     firstFrameMs: -1,
     captures: [],
     exitCode: null,
-    presenter: query.get('present') === 'webgl' ? 'webgl' : '2d',
   });
 
   // ---- the debug output: the console, and the panel under the canvas ----
@@ -38,63 +36,20 @@
   }
   document.getElementById('debug').addEventListener('toggle', showDebug);
 
-  // ---- presenting: putImageData, or a WebGL texture ----
-  function makePainter2d() {
-    const context = canvas.getContext('2d', { alpha: false });
-    let image = null;
-    return {
-      resize(w, h) { image = context.createImageData(w, h); },
-      show(heap, at, w, h) {
-        if (!image || image.width !== w || image.height !== h) image = context.createImageData(w, h);
-        image.data.set(heap.subarray(at, at + w * h * 4));
-        context.putImageData(image, 0, 0);
-      },
-    };
-  }
-
-  function makePainterGl() {
-    const gl = canvas.getContext('webgl', { alpha: false, antialias: false, preserveDrawingBuffer: true });
-    const shader = (type, text) => {
-      const s = gl.createShader(type);
-      gl.shaderSource(s, text);
-      gl.compileShader(s);
-      return s;
-    };
-    const program = gl.createProgram();
-    gl.attachShader(program, shader(gl.VERTEX_SHADER,
-      'attribute vec2 p; varying vec2 t; void main() { t = vec2(p.x, -p.y) * 0.5 + 0.5; gl_Position = vec4(p, 0.0, 1.0); }'));
-    gl.attachShader(program, shader(gl.FRAGMENT_SHADER,
-      'precision mediump float; varying vec2 t; uniform sampler2D s; void main() { gl_FragColor = texture2D(s, t); }'));
-    gl.linkProgram(program);
-    gl.useProgram(program);
-    gl.bindBuffer(gl.ARRAY_BUFFER, gl.createBuffer());
-    gl.bufferData(gl.ARRAY_BUFFER, new Float32Array([-1, -1, 1, -1, -1, 1, 1, 1]), gl.STATIC_DRAW);
-    gl.enableVertexAttribArray(0);
-    gl.vertexAttribPointer(0, 2, gl.FLOAT, false, 0, 0);
-    gl.bindTexture(gl.TEXTURE_2D, gl.createTexture());
-    for (const [k, v] of [[gl.TEXTURE_MIN_FILTER, gl.NEAREST], [gl.TEXTURE_MAG_FILTER, gl.NEAREST],
-      [gl.TEXTURE_WRAP_S, gl.CLAMP_TO_EDGE], [gl.TEXTURE_WRAP_T, gl.CLAMP_TO_EDGE]]) gl.texParameteri(gl.TEXTURE_2D, k, v);
-    // WebGL takes no view of shared memory: the rows are copied out first.
-    let copy = new Uint8Array(0), tw = 0, th = 0;
-    return {
-      resize(w, h) {},
-      show(heap, at, w, h) {
-        if (copy.length !== w * h * 4) copy = new Uint8Array(w * h * 4);
-        copy.set(heap.subarray(at, at + w * h * 4));
-        if (w !== tw || h !== th) {
-          gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, w, h, 0, gl.RGBA, gl.UNSIGNED_BYTE, copy);
-          tw = w;
-          th = h;
-        } else {
-          gl.texSubImage2D(gl.TEXTURE_2D, 0, 0, 0, w, h, gl.RGBA, gl.UNSIGNED_BYTE, copy);
-        }
-        gl.viewport(0, 0, w, h);
-        gl.drawArrays(gl.TRIANGLE_STRIP, 0, 4);
-      },
-    };
-  }
-
-  const painter = state.presenter === 'webgl' ? makePainterGl() : makePainter2d();
+  // ---- presenting: putImageData (bench/web/present.mjs measures it against a
+  // WebGL texture upload, which costs far more here) ----
+  const context = canvas.getContext('2d', { alpha: false });
+  let image = null;
+  const painter = {
+    resize(w, h) { image = context.createImageData(w, h); },
+    show(heap, at, w, h) {
+      if (!image || image.width !== w || image.height !== h) image = context.createImageData(w, h);
+      // The program's memory may be shared (threads): ImageData takes no view of
+      // it, so the rows are copied.
+      image.data.set(heap.subarray(at, at + w * h * 4));
+      context.putImageData(image, 0, 0);
+    },
+  };
 
   // ---- the message box ----
   const IDOK = 1, IDCANCEL = 2, IDABORT = 3, IDRETRY = 4, IDIGNORE = 5, IDYES = 6, IDNO = 7;

@@ -31,7 +31,8 @@ function(vantrel_web_targets)
       # The workers are made before main starts: a worker made later only starts
       # once the page's thread returns to the browser, which a drawing thread
       # waiting for its helpers never does.
-      target_link_options(vantrel PRIVATE -sPTHREAD_POOL_SIZE=Math.min(navigator.hardwareConcurrency||2,16) -sINITIAL_MEMORY=512MB)
+      target_link_options(vantrel PRIVATE "-sPTHREAD_POOL_SIZE=Math.min(navigator.hardwareConcurrency||2,16)"
+                          -sINITIAL_MEMORY=512MB)
     else()
       set(WEB_OUTPUT vantrel-st)
       target_link_options(vantrel PRIVATE -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=128MB)
@@ -40,7 +41,6 @@ function(vantrel_web_targets)
     # The Win32-style main loop yields to the browser once per frame (ASYNCIFY).
     target_link_options(vantrel PRIVATE -sASYNCIFY -sASYNCIFY_STACK_SIZE=262144
                         -sENVIRONMENT=web,worker -sMODULARIZE=1 -sEXPORT_NAME=createVantrel
-                        -sEXPORTED_RUNTIME_METHODS=FS,callMain -sFORCE_FILESYSTEM=1 -sINVOKE_RUN=0 -sEXIT_RUNTIME=1
-                        -sMIN_WEBGL_VERSION=1)
+                        -sEXPORTED_RUNTIME_METHODS=FS,callMain -sFORCE_FILESYSTEM=1 -sINVOKE_RUN=0 -sEXIT_RUNTIME=1)
   endif()
 endfunction()

@@ -95,11 +95,10 @@ async function main() {
       const o = 4 * (y * p.width + x);
       return [p.data[o], p.data[o + 1], p.data[o + 2]];
     }));
-    const shot = async (name) => { if (options.shots) await page.screenshot({ path: path.join(options.shots, name) }); };
 
     // The scene after some frames, and the browser's own capture of the reference frame.
     await page.waitForFunction(`window.vantrel.frames > ${kCaptureFrame + 10}`, { timeout: 60000 });
-    await shot('scene.png');
+    await shot(page, 'scene.png');
     const scene = await canvasStats();
     check('the canvas shows the scene', scene.size === '640x480' && scene.sky > 150000 && scene.green > 500 &&
       scene.title > 300, JSON.stringify(scene));
@@ -128,7 +127,7 @@ async function main() {
     const walked = await canvasStats();
     const moved = Math.hypot(walked.greenX - standing.greenX, walked.greenY - standing.greenY);
     check('Up moves the model', moved > 15, `green centre moved ${moved.toFixed(1)} pixels`);
-    await shot('moved.png');
+    await shot(page, 'moved.png');
 
     // F3 hides the text windows.
     await page.keyboard.press('F3');
@@ -183,32 +182,65 @@ async function informationLine(page, debugLines) {
   return '';
 }
 
+// The menu bar's items as the window manager paints them at the top of the picture:
+// dark label text on the bar, items apart by their padding. [left, right] of each.
+async function menuBarItems(page) {
+  return page.evaluate(() => {
+    const c = document.getElementById('canvas');
+    const d = c.getContext('2d').getImageData(0, 0, c.width, 19).data;
+    const dark = [];
+    for (let x = 0; x < c.width; x++) {
+      let any = false;
+      for (let y = 3; y < 16; y++) {
+        const o = 4 * (y * c.width + x);
+        if (d[o] < 90 && d[o + 1] < 90 && d[o + 2] < 90) any = true;
+      }
+      dark.push(any);
+    }
+    const items = [];
+    for (let x = 0; x < dark.length; x++) {
+      if (!dark[x]) continue;
+      const last = items[items.length - 1];
+      if (last && x - last[1] <= 6) last[1] = x;
+      else items.push([x, x]);
+    }
+    return items;
+  });
+}
+
 async function menuPickTest(page, debugLines) {
   const box = await page.evaluate(() => {
-    const r = document.getElementById('canvas').getBoundingClientRect();
     const c = document.getElementById('canvas');
+    const r = c.getBoundingClientRect();
     return { x: r.left, y: r.top, w: r.width, h: r.height, cw: c.width, ch: c.height };
   });
-  // Picture pixel (x, y) to the page, the picture scaled to fit and centred.
+  // Picture pixel (x, y) to the page: the picture is scaled to fit and centred.
   const scale = Math.min(box.w / box.cw, box.h / box.ch);
-  const at = (x, y) => [box.x + (box.w - box.cw * scale) / 2 + x * scale, box.y + (box.h - box.ch * scale) / 2 + y * scale];
-  const beforeLine = await informationLine(page, debugLines);
-  const zBefore = /x\d+ +Z/.test(beforeLine);
-  // Buffering is the bar's third menu; Z-buffer its first item after the buffering modes.
-  const bar = await page.evaluate(() => window.vantrel.menuBar || null);
-  if (!bar) {
-    check('a menu pick by mouse switches the Z-buffer', false, 'the page reports no menu bar');
+  const at = (x, y) => [box.x + (box.w - box.cw * scale) / 2 + (x + 0.5) * scale,
+    box.y + (box.h - box.ch * scale) / 2 + (y + 0.5) * scale];
+  const name = 'a menu pick by mouse switches the Z-buffer';
+  const items = await menuBarItems(page);
+  if (items.length < 3) {
+    check(name, false, `no menu bar on the canvas (${items.length} items found)`);
     return;
   }
-  const item = bar.find((m) => m.text.replace('&', '') === 'Buffering');
-  await page.mouse.click(...at(item.x + 4, item.y + 4));
-  await sleep(500);
-  await page.mouse.click(...at(item.x + 10, item.zItemY));
-  await sleep(500);
+  const beforeLine = await informationLine(page, debugLines);
+  // Buffering is the bar's third menu: VSync, a separator, then Z Buffer (the bar is
+  // 19 rows, a popup's border 3, an item 16 and a separator 8).
+  const buffering = items[2];
+  await page.mouse.click(...at((buffering[0] + buffering[1]) / 2, 9));
+  await sleep(700);
+  await shot(page, 'menu.png');
+  await page.mouse.click(...at(buffering[0] + 20, 19 + 3 + 16 + 8 + 8));
+  await sleep(700);
   const afterLine = await informationLine(page, debugLines);
-  const zAfter = /x\d+ +Z/.test(afterLine);
-  check('a menu pick by mouse switches the Z-buffer', beforeLine && afterLine && zBefore !== zAfter,
+  const z = (line) => /^\d+x\d+x\d+ +Z/.test(line);
+  check(name, beforeLine !== '' && afterLine !== '' && z(beforeLine) !== z(afterLine),
     `"${beforeLine}" -> "${afterLine}"`);
+}
+
+async function shot(page, name) {
+  if (options.shots) await page.screenshot({ path: path.join(options.shots, name) });
 }
 
 main().catch((e) => {

@@ -12,7 +12,7 @@
 #include "backend/web/web_keys.h"
 #include "backend/web/web_picture.h"
 
-namespace platform {
+namespace platform::web {
 namespace {
 
 constexpr const char* kCanvas = "#canvas";
@@ -69,7 +69,7 @@ class WebBackend final : public Backend {
       canvasWidth_ = width;
       canvasHeight_ = height;
     }
-    web::screenToRgba(screen, area, rgba_);
+    screenToRgba(screen, area, rgba_);
     hostShowPicture(rgba_.data(), width, height);
   }
 
@@ -153,7 +153,7 @@ class WebBackend final : public Backend {
   static EM_BOOL onKey(int type, const EmscriptenKeyboardEvent* e, void* self) {
     auto* me = static_cast<WebBackend*>(self);
     if (hostDialogOpen()) return EM_FALSE;
-    const UINT vk = web::virtualKeyFromCode(e->code);
+    const UINT vk = virtualKeyFromCode(e->code);
     if (vk == 0) return EM_FALSE;
     const bool down = type == EMSCRIPTEN_EVENT_KEYDOWN;
     // Full screen is only granted inside the user's own key handler, so it is asked
@@ -283,7 +283,10 @@ class WebBackend final : public Backend {
 };
 
 }  // namespace
+}  // namespace platform::web
 
-std::unique_ptr<Backend> createWebBackend(std::string&) { return std::make_unique<WebBackend>(); }
+namespace platform {
+
+std::unique_ptr<Backend> createWebBackend(std::string&) { return std::make_unique<web::WebBackend>(); }
 
 }  // namespace platform

@@ -38,21 +38,27 @@ TEST(WebPicture, AnAreaOfEachDepthBecomesOpaqueRgbaRows) {
       }
   };
   std::vector<uint8_t> rgba;
-  platform::web::screenToRgba(makeScreen(32, [](uint32_t x, uint32_t y, uint8_t* p) {
-    const uint8_t px[4] = {0x80, uint8_t(y), uint8_t(x), 0x00};  // B, G, R, X
-    std::memcpy(p, px, 4);
-  }), area, rgba);
+  platform::web::screenToRgba(makeScreen(32,
+                                         [](uint32_t x, uint32_t y, uint8_t* p) {
+                                           const uint8_t px[4] = {0x80, uint8_t(y), uint8_t(x), 0x00};  // B, G, R, X
+                                           std::memcpy(p, px, 4);
+                                         }),
+                              area, rgba);
   expectPixels(rgba);
-  platform::web::screenToRgba(makeScreen(24, [](uint32_t x, uint32_t y, uint8_t* p) {
-    const uint8_t px[3] = {0x80, uint8_t(y), uint8_t(x)};
-    std::memcpy(p, px, 3);
-  }), area, rgba);
+  platform::web::screenToRgba(makeScreen(24,
+                                         [](uint32_t x, uint32_t y, uint8_t* p) {
+                                           const uint8_t px[3] = {0x80, uint8_t(y), uint8_t(x)};
+                                           std::memcpy(p, px, 3);
+                                         }),
+                              area, rgba);
   expectPixels(rgba);
   // R5G6B5 with red x * 8 and green y * 4 exactly (low bits zero), blue 0.
-  platform::web::screenToRgba(makeScreen(16, [](uint32_t x, uint32_t y, uint8_t* p) {
-    const uint16_t v = static_cast<uint16_t>((x << 11) | (y << 5));
-    std::memcpy(p, &v, 2);
-  }), area, rgba);
+  platform::web::screenToRgba(makeScreen(16,
+                                         [](uint32_t x, uint32_t y, uint8_t* p) {
+                                           const uint16_t v = static_cast<uint16_t>((x << 11) | (y << 5));
+                                           std::memcpy(p, &v, 2);
+                                         }),
+                              area, rgba);
   ASSERT_EQ(rgba.size(), 16u);
   EXPECT_EQ(rgba[0], 8);   // red 1 of 31 widened: 1 << 3 | 1 >> 2
   EXPECT_EQ(rgba[1], 4);   // green 1 of 63: 1 << 2 | 1 >> 4

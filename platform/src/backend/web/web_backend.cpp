@@ -95,8 +95,8 @@ class WebBackend final : public Backend {
   }
 
   int messageBox(const MessageBoxRequest& request) override {
-    const int answer = hostMessageBox(request.text.c_str(), request.caption.c_str(), request.flags,
-                                      request.defaultAnswer);
+    const int answer =
+        hostMessageBox(request.text.c_str(), request.caption.c_str(), request.flags, request.defaultAnswer);
     lastYield_ = emscripten_get_now();
     // Keys the dialog took must not stay down for the program.
     releaseHeldKeys();
@@ -146,8 +146,7 @@ class WebBackend final : public Backend {
     emscripten_set_focus_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, true, &WebBackend::onFocus);
     emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, true, &WebBackend::onFocus);
     emscripten_set_visibilitychange_callback(this, true, &WebBackend::onVisibility);
-    emscripten_set_fullscreenchange_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, this, true,
-                                             &WebBackend::onFullScreen);
+    emscripten_set_fullscreenchange_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, this, true, &WebBackend::onFullScreen);
   }
 
   static EM_BOOL onKey(int type, const EmscriptenKeyboardEvent* e, void* self) {

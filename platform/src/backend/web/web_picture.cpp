@@ -44,8 +44,8 @@ void screenToRgba(const desktop::ScreenMemory& screen, const RECT& area, std::ve
   rgba.resize(static_cast<size_t>(width) * height * 4);
   const uint32_t bytes = screen.bitsPerPixel / 8;
   for (uint32_t y = 0; y < height; ++y) {
-    const uint8_t* from = screen.bytes.data() + static_cast<size_t>(area.top + y) * screen.pitch +
-                          static_cast<size_t>(area.left) * bytes;
+    const uint8_t* from =
+        screen.bytes.data() + static_cast<size_t>(area.top + y) * screen.pitch + static_cast<size_t>(area.left) * bytes;
     uint8_t* to = rgba.data() + static_cast<size_t>(y) * width * 4;
     switch (screen.bitsPerPixel) {
       case 32: row32(from, to, width); break;

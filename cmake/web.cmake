@@ -39,7 +39,10 @@ function(vantrel_web_targets)
     endif()
     set_target_properties(vantrel PROPERTIES OUTPUT_NAME ${WEB_OUTPUT} SUFFIX ".js")
     # The Win32-style main loop yields to the browser once per frame (ASYNCIFY).
-    target_link_options(vantrel PRIVATE -sASYNCIFY -sASYNCIFY_STACK_SIZE=262144
+    # Static data starts at 64 KB, as on Windows, where no pointer lies below it:
+    # resource names tell a number from a string that way (MAKEINTRESOURCE), and a
+    # name placed lower would be taken for a number.
+    target_link_options(vantrel PRIVATE -sGLOBAL_BASE=65536 -sASYNCIFY -sASYNCIFY_STACK_SIZE=262144
                         -sENVIRONMENT=web,worker -sMODULARIZE=1 -sEXPORT_NAME=createVantrel
                         -sEXPORTED_RUNTIME_METHODS=FS,callMain -sFORCE_FILESYSTEM=1 -sINVOKE_RUN=0 -sEXIT_RUNTIME=1)
   endif()

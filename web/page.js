@@ -91,14 +91,20 @@
     });
   }
 
-  // ---- captures: the program writes BMP files; the user gets them as downloads ----
+  // ---- captures: the program writes BMP files; the user gets them as downloads.
+  // The files stay in the program's memory, so that its numbering goes on
+  // (Screen00.bmp, Screen01.bmp ...) as it does on a disk. ----
+  const offered = new Set();
   function offerCaptures(fs) {
     let names;
     try { names = fs.readdir('.'); } catch (e) { return; }
     for (const name of names) {
       if (!/\.bmp$/i.test(name)) continue;
+      const stat = fs.stat(name);
+      const key = name + ':' + stat.size + ':' + stat.mtime.getTime();
+      if (offered.has(key)) continue;
+      offered.add(key);
       const bytes = fs.readFile(name);
-      fs.unlink(name);
       const url = URL.createObjectURL(new Blob([bytes], { type: 'image/bmp' }));
       const link = document.createElement('a');
       link.href = url;

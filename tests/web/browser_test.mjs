@@ -23,7 +23,7 @@ if (!options.page || !options.native) {
 }
 
 const kCaptureFrame = 90;
-const work = fs.mkdtempSync(path.join(os.tmpdir(), 'vantrel-web-'));
+const work = fs.mkdtempSync(path.join(os.tmpdir(), 'vantrel_web_'));
 let failures = 0;
 function check(name, ok, detail) {
   console.log(`${ok ? 'ok  ' : 'FAIL'} ${name}${detail ? ': ' + detail : ''}`);
@@ -35,7 +35,7 @@ function nativeCapture() {
   const dir = path.join(work, 'native');
   fs.mkdirSync(dir);
   const run = spawnSync(options.native, [`-AUTOKILL_TIME=${kCaptureFrame + 5}`, `-CAPTURE=${kCaptureFrame}`,
-    `-CAPTURE_DIR=${dir}/`], { env: { ...process.env, VANTREL_BACKEND: 'headless' }, timeout: 120000 });
+    `-CAPTURE_DIR="${dir}/"`], { env: { ...process.env, VANTREL_BACKEND: 'headless' }, timeout: 120000 });
   const file = path.join(dir, 'Screen00.bmp');
   if (!fs.existsSync(file)) throw new Error('the native program wrote no capture: ' + run.stderr);
   return readBmp(fs.readFileSync(file));
@@ -103,7 +103,8 @@ async function main() {
     check('the canvas shows the scene', scene.size === '640x480' && scene.sky > 150000 && scene.green > 500 &&
       scene.title > 300, JSON.stringify(scene));
     await page.waitForFunction('window.vantrel.captures.length >= 1', { timeout: 10000 });
-    const browserCapture = readBmp(await waitForFile(path.join(downloads, 'Screen00.bmp')));
+    const firstName = await page.evaluate(() => window.vantrel.captures[0].name);
+    const browserCapture = readBmp(await waitForFile(path.join(downloads, firstName)));
     const comparison = compareScenes(classify(...browserCapture), classify(...reference));
     check(`frame ${kCaptureFrame} matches the native headless capture by pixel statistics`, comparison.ok,
       comparison.detail);
@@ -145,11 +146,14 @@ async function main() {
     await page.waitForFunction(`window.vantrel.captures.length > ${offered}`, { timeout: 10000 });
     const name = await page.evaluate(() => window.vantrel.captures[window.vantrel.captures.length - 1].name);
     const f12 = readBmp(await waitForFile(path.join(downloads, name)));
-    check('F12 offers a valid BMP download', f12[0] === 640 && f12[1] === 480, `${name}, ${f12[0]}x${f12[1]}`);
+    check('F12 offers a valid BMP download, numbered after the first', name !== firstName && f12[0] === 640 &&
+      f12[1] === 480, `${firstName}, then ${name}, ${f12[0]}x${f12[1]}`);
 
     // A menu pick by mouse switches the Z-buffer.
     await menuPickTest(page, debugLines);
 
+    const warnings = debugLines.filter((l) => /\*(WARNING|ERROR)\*/.test(l));
+    check('no warning or error in the debug output', warnings.length === 0, warnings.slice(0, 5).join(' | '));
     check('no console error', errors.length === 0, errors.slice(0, 5).join(' | '));
   } finally {
     await browser.close();

@@ -1,7 +1,8 @@
 // Frame rate of the demo at 640 x 480: the browser build in headless Chromium on
-// one thread and with threads (vertical sync off by F4, frames counted over a few
-// seconds), each against the native program's one-thread path (headless,
-// -RGBDEVICE, unpaced) measured in the same rounds; and the page's load figures.
+// the rasterizer's one-thread path (-RGBDEVICE) and on its parallel path (the HAL
+// device on workers), vertical sync off by F4, frames counted over a few seconds;
+// each against the native program's one-thread path (headless, -RGBDEVICE,
+// unpaced) measured in the same rounds; and the page's load figures.
 // Rounds interleaved, medians printed.
 //
 //   node bench/web/frame_rate.mjs --page build-web/page --native build/app/vantrel [--rounds 3]
@@ -29,6 +30,7 @@ function nativeFps() {
 
 const server = spawn('python3', [new URL('../../web/serve.py', import.meta.url).pathname, options.page, '--port', '0',
   '--quiet'], { stdio: ['ignore', 'pipe', 'inherit'] });
+server.on('exit', (code, signal) => console.error(`the server stopped: ${code} ${signal}`));
 const url = await new Promise((resolve) => server.stdout.on('data', (c) => {
   const m = /http:\/\/127\.0\.0\.1:\d+\//.exec(c.toString());
   if (m) resolve(m[0]);
@@ -56,7 +58,7 @@ async function browserRun(query) {
 const runs = { native: [], one: [], threads: [], firstMs: [], bytes: 0 };
 for (let r = 0; r < Number(options.rounds); r++) {
   runs.native.push(nativeFps());
-  const one = await browserRun('?threads=0');
+  const one = await browserRun('?args=-RGBDEVICE');
   runs.one.push(one.fps);
   runs.native.push(nativeFps());
   const threads = await browserRun('');
@@ -70,7 +72,7 @@ server.kill();
 const median = (v) => [...v].sort((a, b) => a - b)[v.length >> 1];
 const native = median(runs.native);
 console.log(`native one-thread path (headless, -RGBDEVICE): ${native.toFixed(1)} fps`);
-console.log(`browser, one thread:  ${median(runs.one).toFixed(1)} fps, ${(median(runs.one) / native).toFixed(2)} of native`);
+console.log(`browser, one thread (-RGBDEVICE):  ${median(runs.one).toFixed(1)} fps, ${(median(runs.one) / native).toFixed(2)} of native`);
 console.log(`browser, threads (${await hardware()}): ${median(runs.threads).toFixed(1)} fps, ${(median(runs.threads) / native).toFixed(2)} of native`);
 console.log(`first frame ${median(runs.firstMs)} ms after navigation start (threaded page, served locally)`);
 console.log(`download: ${(runs.bytes / 1e6).toFixed(2)} MB for the threaded page`);

@@ -71,13 +71,17 @@ build() {
   cmake --build "$dir" --target vantrel -j "$(nproc)"
 }
 build build-web/mt ON
-build build-web/st OFF
+# The test serves the page cross-origin isolated, so it needs the threaded build
+# only; CI's time goes to that one.
+[ "$test" = 1 ] || build build-web/st OFF
 
 out=build-web/page
 mkdir -p "$out"
 cp web/index.html web/page.js web/page.css "$out"/
 cp build-web/mt/app/vantrel-mt.js build-web/mt/app/vantrel-mt.wasm build-web/mt/app/vantrel-mt.worker.js "$out"/
-cp build-web/st/app/vantrel-st.js build-web/st/app/vantrel-st.wasm "$out"/
+if [ -f build-web/st/app/vantrel-st.js ]; then
+  cp build-web/st/app/vantrel-st.js build-web/st/app/vantrel-st.wasm "$out"/
+fi
 echo "web.sh: the page is in $out ($(du -ch "$out"/vantrel-mt.* | tail -n 1 | cut -f1) threaded build)"
 
 if [ "$test" = 1 ] || [ -n "$screenshot" ]; then

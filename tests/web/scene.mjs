@@ -4,7 +4,7 @@
 // Counts for a width x height picture whose pixel (x, y), y from the top, is
 // pixel(x, y) = [r, g, b].
 export function classify(width, height, pixel) {
-  const s = { size: `${width}x${height}`, sky: 0, green: 0, greenX: 0, greenY: 0, flashes: 0, title: 0, help: 0 };
+  const s = { size: `${width}x${height}`, sky: 0, green: 0, greenX: 0, greenY: 0, flashes: 0, white: 0, title: 0, help: 0 };
   for (let y = 0; y < height; y++) {
     for (let x = 0; x < width; x++) {
       const [r, g, b] = pixel(x, y);
@@ -15,6 +15,8 @@ export function classify(width, height, pixel) {
         s.greenY += y;
       }
       if (r > 200 && r > b + 30 && g < r - 30) s.flashes++;
+      // The clouds' brightest parts, and wings drawn without their texture.
+      if (r > 230 && g > 230 && b > 230) s.white++;
       if (y < 40 && x < 300 && r > 200 && g > 200 && b < 100) s.title++;
       if (y >= height - 50 && x < 360 && r > 220 && g > 220 && b > 220) s.help++;
     }
@@ -52,7 +54,7 @@ export function readBmp(bytes) {
 // place to the pixel).
 export function compareScenes(a, b) {
   const near = (p, q, slack) => Math.abs(p - q) <= slack * Math.max(p, q) + 50;
-  const ok = a.size === b.size && near(a.sky, b.sky, 0.1) && near(a.green, b.green, 0.5) &&
+  const ok = a.size === b.size && near(a.sky, b.sky, 0.1) && near(a.green, b.green, 0.5) && near(a.white, b.white, 0.3) &&
     near(a.title, b.title, 0.3) && near(a.help, b.help, 0.3) && a.green > 500 && a.sky > 100000;
   return { ok, detail: `browser ${JSON.stringify(a)}, native ${JSON.stringify(b)}` };
 }

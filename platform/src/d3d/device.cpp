@@ -54,6 +54,10 @@ std::string stageArgs(DWORD stage, DWORD state, DWORD value) {
 }  // namespace
 
 raster::Mode rasterModeFor(const platform::DeviceSpec& device) {
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+  // A browser page without threads: every device draws on the program's thread.
+  if (device.kind != platform::DeviceKind::Reference) return raster::Mode::Fast;
+#endif
   switch (device.kind) {
     case platform::DeviceKind::Reference: return raster::Mode::Reference;
     case platform::DeviceKind::Hal:

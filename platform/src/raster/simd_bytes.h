@@ -5,7 +5,7 @@
 // AVX2 file switches its target, so no copy of them is compiled for AVX2 alone.
 #pragma once
 
-#if defined(__x86_64__) || defined(_M_X64)
+#if defined(__x86_64__) || defined(_M_X64) || defined(__wasm_simd128__)
 
 #include <emmintrin.h>
 

@@ -81,6 +81,9 @@ VectorLevel processorVectorLevel() {
 #if defined(__x86_64__) || defined(_M_X64)
   static const VectorLevel best = __builtin_cpu_supports("avx2") ? VectorLevel::Avx2 : VectorLevel::Sse2;
   return best;
+#elif defined(__wasm_simd128__)
+  // WebAssembly SIMD runs the SSE2 kernels: the compiler maps their intrinsics.
+  return VectorLevel::Sse2;
 #else
   return VectorLevel::Portable;
 #endif

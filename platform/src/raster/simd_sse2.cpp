@@ -3,7 +3,7 @@
 #include "simd_bytes.h"
 #include "vector_kernels.h"
 
-#if defined(__x86_64__) || defined(_M_X64)
+#if defined(__x86_64__) || defined(_M_X64) || defined(__wasm_simd128__)
 
 #include <emmintrin.h>
 

@@ -217,12 +217,10 @@ static int D3DFEWriteRows(FILE* file, const CapturePicture* picture) {
   return ok;
 }
 
-static int D3DFEWriteCapture(const CapturePicture* picture, const char* directory) {
+// Writes the picture into a file just created under `name`; a failed write removes it.
+static int D3DFEWritePicture(const CapturePicture* picture, FILE* file, const char* name) {
   unsigned char header[D3DFE_BMP_HEADER_SIZE];
   D3DFEFillHeaders(picture, header);
-  char name[D3DFE_CAPTURE_NAME_SIZE];
-  FILE* file = D3DFECreateCaptureFile(directory, name, sizeof(name));
-  if (!file) return 0;
   // Unbuffered, so that a full disk shows at the write that failed.
   setvbuf(file, NULL, _IONBF, 0);
   if (fwrite(header, 1, 14, file) != 14)
@@ -232,6 +230,13 @@ static int D3DFEWriteCapture(const CapturePicture* picture, const char* director
   if (!D3DFEWriteRows(file, picture)) return D3DFEWriteFailed(file, name, "Tarvex *WARNING* : Error in writing %s.\n");
   if (fclose(file) != 0) D3DFEDebugPrint("Tarvex *WARNING* : Error in closing %s.\n", name);
   return 1;
+}
+
+static int D3DFEWriteCapture(const CapturePicture* picture, const char* directory) {
+  char name[D3DFE_CAPTURE_NAME_SIZE];
+  FILE* file = D3DFECreateCaptureFile(directory, name, sizeof(name));
+  if (!file) return 0;
+  return D3DFEWritePicture(picture, file, name);
 }
 
 // ---------------------------------------------------------------------------
@@ -260,13 +265,18 @@ int D3DFECaptureSurfaceAs(LPDIRECTDRAWSURFACE7 surface, const char* fileName) {
     OutputDebugStringA("Tarvex *WARNING* : Capture directory too long for a file name.\n");
     return 0;
   }
-  if (D3DFEFileExists(name)) return -1;
   CapturePicture picture;
   memset(&picture, 0, sizeof(picture));
   if (!D3DFEDescribeSurface(surface, &picture)) return 0;
   BOOL wasSuspended = shell.suspended;
   shell.suspended = 1;
-  int written = D3DFECopySurface(surface, &picture) && D3DFEWriteCapture(&picture, name);
+  int written = D3DFECopySurface(surface, &picture);
+  if (written) {
+    errno = 0;
+    FILE* file = D3DFEOpenNew(name);
+    if (file) written = D3DFEWritePicture(&picture, file, name);
+    else written = errno == EEXIST ? -1 : 0;
+  }
   shell.suspended = wasSuspended;
   free(picture.pixels);
   return written;

@@ -97,10 +97,12 @@ void resetCalls();
 
 CallState& calls() {
   static CallState state;
-  static const bool hooked = (platform::lifecycle::addResetHook(&resetCalls), true);
-  (void)hooked;
   return state;
 }
+
+// Registered when the program starts, not at the first call: a test resets the
+// machine before any DirectX call, and that reset must already start the log.
+[[maybe_unused]] const bool resetHooked = (platform::lifecycle::addResetHook(&resetCalls), true);
 
 // Only the test API resets the machine: from then on the calls are kept for it.
 void resetCalls() {

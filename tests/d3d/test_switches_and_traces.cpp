@@ -96,7 +96,7 @@ TEST_F(Switches, BadValuesAreRefusedWithTheValueShownCutAndEscaped) {
       {"VANTREL_RASTER", "parallel:999", "VANTREL_RASTER=\"parallel:999\""},
       {"VANTREL_RASTER", std::string(100, 'r'), "VANTREL_RASTER=\"" + std::string(64, 'r') + "\"..."},
       {"VANTREL_VECTOR", "avx512", "VANTREL_VECTOR=\"avx512\" is not an instruction set"},
-      {"VANTREL_VECTOR", "sse2\n\"x", "VANTREL_VECTOR=\"sse2\\x0A\\\"x\""},
+      {"VANTREL_VECTOR", "sse2\n\"x", "VANTREL_VECTOR=\"sse2\\x0a\\\"x\""},
   };
   for (const Case& c : cases) {
     clearVariables();

@@ -1,6 +1,8 @@
 // The traced areas and the trace's output.
 #include "core/trace.h"
 
+#include "core/printable.h"
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -28,27 +30,7 @@ const char* areaName(Area area) {
 
 }  // namespace
 
-std::string shownValue(const char* value) {
-  constexpr size_t kShown = 64;
-  std::string text = "\"";
-  size_t i = 0;
-  for (; value[i] != '\0' && i < kShown; ++i) {
-    unsigned char c = static_cast<unsigned char>(value[i]);
-    if (c == '"' || c == '\\') {
-      text += '\\';
-      text += static_cast<char>(c);
-    } else if (c < 0x20 || c == 0x7F) {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
-      text += escaped;
-    } else {
-      text += static_cast<char>(c);
-    }
-  }
-  text += "\"";
-  if (value[i] != '\0') text += "...";
-  return text;
-}
+std::string shownValue(const char* value) { return printableQuoted(value ? value : ""); }
 
 bool fromEnvironment(std::string& error) {
   detail::areas = 0;

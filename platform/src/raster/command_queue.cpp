@@ -170,33 +170,28 @@ void CommandQueue::bandDone() {
 template <typename Done>
 void CommandQueue::helpUntil(std::unique_lock<std::mutex>& lock, Done&& done) {
   while (!done()) {
-    int band = takeBand(workers_);  // owns no band: takes what nobody has started
-    if (band < 0) {
-      batchDone_.wait(lock);
-      continue;
-    }
-    const TileBatch& batch = pending_.front()->batch;
-    lock.unlock();
-    batch.drawBand(band);
-    lock.lock();
-    bandDone();
+    // Owns no band: takes what nobody has started.
+    if (!drawTakenBand(lock, workers_)) batchDone_.wait(lock);
   }
+}
+
+bool CommandQueue::drawTakenBand(std::unique_lock<std::mutex>& lock, int thread) {
+  int band = takeBand(thread);
+  if (band < 0) return false;
+  const TileBatch& batch = pending_.front()->batch;
+  lock.unlock();
+  batch.drawBand(band);
+  lock.lock();
+  bandDone();
+  return true;
 }
 
 void CommandQueue::workerLoop(int thread) {
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
-    int band = takeBand(thread);
-    if (band < 0) {
-      if (stopping_) return;
-      workReady_.wait(lock);
-      continue;
-    }
-    const TileBatch& batch = pending_.front()->batch;
-    lock.unlock();
-    batch.drawBand(band);
-    lock.lock();
-    bandDone();
+    if (drawTakenBand(lock, thread)) continue;
+    if (stopping_) return;
+    workReady_.wait(lock);
   }
 }
 

@@ -69,6 +69,9 @@ class CommandQueue {
   // Draws bands (the caller's thread taking part) until `done()` holds; mutex held.
   template <typename Done>
   void helpUntil(std::unique_lock<std::mutex>& lock, Done&& done);
+  // Mutex held: takes a band for `thread` and draws it with the mutex released;
+  // false when there is none to take.
+  bool drawTakenBand(std::unique_lock<std::mutex>& lock, int thread);
   void reclaim();
   void workerLoop(int thread);
 

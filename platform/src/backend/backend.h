@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "core/desktop.h"
+#include "platform/resources.h"
 #include "platform/win32.h"
 
 namespace platform {
@@ -49,6 +50,10 @@ class InputSink {
   virtual void userResize(int clientWidth, int clientHeight) = 0;
   // The user moved the host window: the top-left of the host rectangle is now here.
   virtual void userMove(int screenX, int screenY) = 0;
+  // The client sizes (x wide, y high) that the main window's procedure lets the user
+  // drag it to: what its WM_SIZING makes of the smallest and of a very large frame.
+  // False when there is no main window that may be sized.
+  virtual bool clientSizeLimits(POINT* smallest, POINT* largest) = 0;
 
   // ---- what only a key script does (headless) ----
   // The user opens the menu bar and walks to the item with this command number and
@@ -83,7 +88,9 @@ struct WindowView {
   // one) and the client area under it. The window manager paints the bar.
   RECT hostRect{};
   int menuBarHeight = 0;  // rows of hostRect above the client area
-  int iconResource = 0;   // the program's icon resource number; 0 for none
+  // The window class's icon as a BMP image that lives as long as the program; none
+  // when data is null.
+  resources::Blob icon;
   std::string title;
 };
 

@@ -152,6 +152,27 @@ class WindowManagerInput final : public InputSink {
     testing::moveWindow(target, w->rect.left + dx, w->rect.top + dy);
   }
 
+  bool clientSizeLimits(POINT* smallest, POINT* largest) override {
+    HWND target = mainWindow();
+    Window* w = findWindow(target);
+    if (!w || w->minimized || !(w->style & WS_THICKFRAME)) return false;
+    const RECT insets = w->clientInsets;
+    const int frameW = insets.left + insets.right;
+    const int frameH = insets.top + insets.bottom;
+    const RECT at = w->rect;
+    constexpr int kLarge = 16384;
+    RECT low{at.left, at.top, at.left + frameW, at.top + frameH};
+    RECT high{at.left, at.top, at.left + frameW + kLarge, at.top + frameH + kLarge};
+    sendMessage(target, WM_SIZING, WMSZ_BOTTOMRIGHT, reinterpret_cast<LPARAM>(&low));
+    if (!findWindow(target)) return false;
+    sendMessage(target, WM_SIZING, WMSZ_BOTTOMRIGHT, reinterpret_cast<LPARAM>(&high));
+    if (!findWindow(target)) return false;
+    *smallest = POINT{std::max<LONG>(low.right - low.left - frameW, 1), std::max<LONG>(low.bottom - low.top - frameH, 0)};
+    *largest = POINT{std::max<LONG>(high.right - high.left - frameW, smallest->x),
+                     std::max<LONG>(high.bottom - high.top - frameH, smallest->y)};
+    return true;
+  }
+
   void desktopChange(uint32_t width, uint32_t height, uint32_t bitsPerPixel) override {
     changeDesktopMode(width, height, bitsPerPixel);
   }

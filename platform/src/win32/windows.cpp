@@ -271,7 +271,7 @@ void notifyBackend(HWND window) {
   view.clientRect = clientRectOnScreen(*w);
   view.hostRect = hostRectOf(*w, &view.menuBarHeight);
   WindowClass* cls = findClass(w->className);
-  view.iconResource = cls ? iconResourceOf(cls->icon) : 0;
+  if (int icon = cls ? iconResourceOf(cls->icon) : 0) resources::iconImage(icon, &view.icon);
   view.title = w->title;
   menuWindowChanged(window);
   backend().windowChanged(view);

@@ -6,7 +6,6 @@
 
 #include "backend/sdl/message_box.h"
 #include "backend/sdl/sdl_backend_impl.h"
-#include "platform/resources.h"
 
 namespace platform {
 namespace {
@@ -162,6 +161,9 @@ void SdlBackend::setExclusiveWindow(HWND window) {
 // screen and answers with no focus changes that would read as the user leaving.
 void SdlBackend::syncHostWindow() {
   if (!shown_) return;
+  // A program that has not followed the window manager in a while never will (its
+  // window procedure ignored the command): the host follows the program again.
+  if (programWillBeMinimized_ && SDL_TICKS_PASSED(SDL_GetTicks(), followHostUntil_)) programWillBeMinimized_.reset();
   const bool wantMinimized = view_.minimized;
   const bool wantFullScreen = fullScreen();
   bool changed = false;
@@ -201,8 +203,10 @@ void SdlBackend::windowChanged(const WindowView& view) {
   if (!hwnd_ && view.visible) hwnd_ = view.window;  // the first window shown is the program's
   if (view.window != hwnd_) return;
   if (view.title != view_.title || !shown_) SDL_SetWindowTitle(window_, view.title.c_str());
-  if (view.iconResource != icon_) applyIcon(view.iconResource);
+  if (view.icon.data != icon_) applyIcon(view.icon);
   const bool resizableChanged = view.resizable != view_.resizable;
+  // The program read our last command when its window turns the way it asked.
+  if (view.minimized != view_.minimized && programWillBeMinimized_ == view.minimized) programWillBeMinimized_.reset();
   view_ = view;
   if (resizableChanged && shown_) updateResizable();
   redrawWanted_ = true;
@@ -219,7 +223,7 @@ void SdlBackend::windowChanged(const WindowView& view) {
     shown_ = true;
     updateResizable();
   }
-  if (view.minimized == hostMinimized_) followHostUntil_ = 0;  // the program has caught up
+  if (!programWillBeMinimized_ && view.minimized == hostMinimized_) followHostUntil_ = 0;  // it has caught up
   if (!view.minimized) applyGeometry();
 }
 
@@ -229,6 +233,7 @@ void SdlBackend::windowDestroyed(HWND window) {
   hwnd_ = nullptr;
   shown_ = false;
   view_ = WindowView{};
+  programWillBeMinimized_.reset();
 }
 
 void SdlBackend::applyGeometry() {
@@ -262,28 +267,17 @@ void SdlBackend::applyGeometry() {
   if (!holdPosition_ && (x != wantX || y != wantY)) SDL_SetWindowPosition(window_, wantX, wantY);
 }
 
-// The window manager is told the client sizes that the window procedure allows
-// (what its WM_SIZING makes of the smallest and of a very large rectangle), so that
-// its maximise and its drags stay inside them: a maximised window otherwise grows
-// past the largest picture the program draws.
-void SdlBackend::applySizeLimits() {
+// The window manager is told the client sizes that the window procedure allows, so
+// that its maximise and its drags stay inside them: a maximised window otherwise
+// grows past the largest picture the program draws.
+void SdlBackend::applySizeLimits(InputSink& sink) {
   if (!limitsDirty_ || !hwnd_ || !shown_ || view_.minimized) return;
   limitsDirty_ = false;
   if (!view_.resizable) return;
-  const RECT outer = view_.windowRect;
-  const int frameW = (outer.right - outer.left) - (view_.clientRect.right - view_.clientRect.left);
-  const int frameH = (outer.bottom - outer.top) - (view_.clientRect.bottom - view_.clientRect.top);
-  constexpr int kLarge = 16384;
-  RECT smallest{outer.left, outer.top, outer.left + frameW, outer.top + frameH};
-  RECT largest{outer.left, outer.top, outer.left + frameW + kLarge, outer.top + frameH + kLarge};
-  SendMessageA(hwnd_, WM_SIZING, WMSZ_BOTTOMRIGHT, reinterpret_cast<LPARAM>(&smallest));
-  if (!IsWindow(hwnd_)) return;
-  SendMessageA(hwnd_, WM_SIZING, WMSZ_BOTTOMRIGHT, reinterpret_cast<LPARAM>(&largest));
-  if (!IsWindow(hwnd_)) return;
-  SDL_Point minClient{std::max<int>(smallest.right - smallest.left - frameW, 1),
-                      std::max<int>(smallest.bottom - smallest.top - frameH, 0)};
-  SDL_Point maxClient{std::max<int>(largest.right - largest.left - frameW, minClient.x),
-                      std::max<int>(largest.bottom - largest.top - frameH, minClient.y)};
+  POINT smallest{}, largest{};
+  if (!sink.clientSizeLimits(&smallest, &largest)) return;
+  const SDL_Point minClient{static_cast<int>(smallest.x), static_cast<int>(smallest.y)};
+  const SDL_Point maxClient{static_cast<int>(largest.x), static_cast<int>(largest.y)};
   if (minClient.x == minClient_.x && minClient.y == minClient_.y && maxClient.x == maxClient_.x &&
       maxClient.y == maxClient_.y)
     return;
@@ -296,6 +290,7 @@ void SdlBackend::applySizeLimits() {
   SDL_SetWindowMinimumSize(window_, windowUnitsFor(minClient.x, windowW, drawableW),
                            windowUnitsFor(minClient.y + bar, windowH, drawableH));
   // A window procedure that sets no upper limit leaves the window manager's own.
+  constexpr int kLarge = 16384;
   if (maxClient.x >= kLarge || maxClient.y >= kLarge) return;
   SDL_SetWindowMaximumSize(window_, windowUnitsFor(maxClient.x, windowW, drawableW),
                            windowUnitsFor(maxClient.y + bar, windowH, drawableH));
@@ -314,10 +309,9 @@ void SdlBackend::updateResizable() {
   SDL_SetWindowResizable(window_, sizable ? SDL_TRUE : SDL_FALSE);
 }
 
-void SdlBackend::applyIcon(int resource) {
-  icon_ = resource;
-  resources::Blob image;
-  if (!resource || !resources::iconImage(resource, &image) || !image.data) return;
+void SdlBackend::applyIcon(const resources::Blob& image) {
+  icon_ = image.data;
+  if (!image.data) return;
   SDL_RWops* stream = SDL_RWFromConstMem(image.data, static_cast<int>(image.size));
   if (SDL_Surface* surface = stream ? SDL_LoadBMP_RW(stream, 1) : nullptr) {
     SDL_SetWindowIcon(window_, surface);

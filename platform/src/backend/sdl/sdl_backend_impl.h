@@ -5,6 +5,7 @@
 
 #include <SDL.h>
 
+#include <optional>
 #include <vector>
 
 #include "backend/backend.h"
@@ -40,9 +41,9 @@ class SdlBackend final : public Backend {
   bool fullScreen() const { return exclusive_ != nullptr; }
   int barPixels() const { return view_.menuBarHeight; }  // rows of the host rectangle above the client area
   void applyGeometry();
-  void applyIcon(int resource);
+  void applyIcon(const resources::Blob& image);
   void syncHostWindow();
-  void applySizeLimits();
+  void applySizeLimits(InputSink& sink);
   void liftSizeLimits();
   void applyCursor();
   void updateResizable();
@@ -66,6 +67,9 @@ class SdlBackend final : public Backend {
   SDL_Window* window_;
   SDL_Renderer* renderer_;
   DesktopInfo native_;
+  // The screen memory as last presented: the window manager's, which outlives its
+  // backend. A window uncovered or resized between presents is drawn again from it.
+  const desktop::ScreenMemory* screen_ = nullptr;
   SDL_Texture* picture_ = nullptr;
   int pictureWidth_ = 0;
   int pictureHeight_ = 0;
@@ -91,6 +95,11 @@ class SdlBackend final : public Backend {
   // followed yet (its SC_MINIMIZE or SC_RESTORE is still in the queue): until it
   // does, or a moment passes, the host is not set back to the program's old state.
   Uint32 followHostUntil_ = 0;
+  // What the program will be once it has read the SC_MINIMIZE or SC_RESTORE we
+  // posted last: one batch of events can hold a minimise and the restore after it,
+  // and the restore must be passed on although the program is not minimised yet.
+  std::optional<bool> programWillBeMinimized_;
+  bool programMinimized() const { return programWillBeMinimized_.value_or(view_.minimized); }
   bool deferGeometry_ = false;    // while a batch of the user's events is read
   bool geometryDeferred_ = false;
   bool limitsDirty_ = true;  // the window procedure's size limits are to be asked again
@@ -100,7 +109,7 @@ class SdlBackend final : public Backend {
   uint32_t modeWidth_ = 0;
   uint32_t modeHeight_ = 0;
   uint32_t modeBits_ = 32;
-  int icon_ = 0;
+  const unsigned char* icon_ = nullptr;
   float hidpi_ = 1.0f;  // drawable pixels per window unit
   bool redrawWanted_ = true;
 

@@ -61,7 +61,7 @@ void SdlBackend::pumpEvents(InputSink& sink) {
     sink.activation(false);
   }
   syncHostWindow();
-  if (!hostFullScreen_) applySizeLimits();
+  if (!hostFullScreen_) applySizeLimits(sink);
   if (redrawWanted_ && shown_) redraw();
   // While nothing is shown the program's loop only polls: let the machine breathe.
   if (!shown_ || view_.minimized) SDL_Delay(kIdleSleepMs);
@@ -91,8 +91,9 @@ void SdlBackend::handleWindowEvent(const SDL_WindowEvent& event, InputSink& sink
       // The window manager minimised it (a button, a key): the program follows
       // through SC_MINIMIZE.
       hostMinimized_ = true;
-      if (hwnd_ && !view_.minimized) {
+      if (hwnd_ && !programMinimized()) {
         followHostUntil_ = SDL_GetTicks() + kFollowMs;
+        programWillBeMinimized_ = true;
         sink.systemCommand(SC_MINIMIZE);
       }
       break;
@@ -101,8 +102,9 @@ void SdlBackend::handleWindowEvent(const SDL_WindowEvent& event, InputSink& sink
       if (!hostMinimized_) break;
       hostMinimized_ = false;
       settleUntil_ = SDL_GetTicks() + kSettleMs;
-      if (hwnd_ && view_.minimized) {
+      if (hwnd_ && programMinimized()) {
         followHostUntil_ = SDL_GetTicks() + kFollowMs;
+        programWillBeMinimized_ = false;
         sink.systemCommand(SC_RESTORE);
       }
       break;

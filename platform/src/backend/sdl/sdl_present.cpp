@@ -12,7 +12,8 @@
 
 namespace platform::sdl {
 
-void SdlBackend::present(const desktop::ScreenMemory&) {
+void SdlBackend::present(const desktop::ScreenMemory& screen) {
+  screen_ = &screen;
   const bool waited = vblank_.takePresentRequest();
   if (waited != vsyncOn_ && SDL_RenderSetVSync(renderer_, waited ? 1 : 0) == 0) vsyncOn_ = waited;
   redraw();
@@ -30,13 +31,15 @@ void SdlBackend::redraw() {
   if (!shown_ || view_.minimized) return;
   int outW = 0, outH = 0;
   if (SDL_GetRendererOutputSize(renderer_, &outW, &outH) != 0 || outW <= 0 || outH <= 0) return;
-  const desktop::ScreenMemory& screen = desktop::screen();
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
-  if (fullScreen())
-    drawFullScreen(screen, outW, outH);
-  else
-    drawWindowed(screen, outW, outH);
+  if (!screen_) {
+    // Nothing presented yet: the window is black until the first picture.
+  } else if (fullScreen()) {
+    drawFullScreen(*screen_, outW, outH);
+  } else {
+    drawWindowed(*screen_, outW, outH);
+  }
   SDL_RenderPresent(renderer_);
 }
 

@@ -1,6 +1,7 @@
 // Windows: creation, the synchronous sends of the calls that change a window,
 // geometry with our own non-client metrics, minimising and activation.
 #include "core/desktop.h"
+#include "win32/wm.h"
 #include "win32_fixture.h"
 
 namespace {
@@ -252,5 +253,26 @@ TEST_F(WindowTest, WindowDataAndClassIcon) {
   EXPECT_EQ(GetWindowTextA(window, title, sizeof title), 7);  // cut to the buffer
   EXPECT_STREQ(title, "D3DVant");
 }
+
+#if VANTREL_CHECKS_ACTIVE
+// A window procedure may destroy any window: the window manager finds a window
+// again after every call into the program, and a place that forgets stops the run.
+using WindowRefDeathTest = Win32Test;
+
+TEST_F(WindowRefDeathTest, AWindowFoundBeforeASendIsNotUsedAfterIt) {
+  HWND window = makeWindow();
+  EXPECT_DEATH(
+      {
+        platform::win32::WindowRef found = platform::win32::findWindow(window);
+        SendMessageA(window, WM_USER, 0, 0);
+        static_cast<void>(found->visible);
+      },
+      "no window pointer is held across a call into the program");
+  platform::win32::WindowRef again = platform::win32::findWindow(window);
+  SendMessageA(window, WM_USER, 0, 0);
+  again = platform::win32::findWindow(window);
+  EXPECT_FALSE(again->visible);
+}
+#endif
 
 }  // namespace

@@ -67,7 +67,7 @@ int WINAPI TranslateAcceleratorA(HWND window, HACCEL table, LPMSG msg) {
   }
   if (!match) return 0;
   WORD command = match->cmd;
-  Window* w = findWindow(window);
+  WindowRef w = findWindow(window);
   MenuItem* item = w->menu ? findMenuCommand(w->menu, command) : nullptr;
   // A key whose menu item is greyed or disabled, or belongs to a minimised window's
   // menu, is taken but sends nothing.

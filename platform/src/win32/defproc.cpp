@@ -24,7 +24,7 @@ LRESULT systemCommand(HWND window, WPARAM command) {
 
 LRESULT windowPosChanged(HWND window, const WINDOWPOS* pos) {
   if (!pos) return 0;
-  Window* w = findWindow(window);
+  WindowRef w = findWindow(window);
   if (!w) return 0;
   UINT flags = pos->flags;
   if (!(flags & kSwpNoClientMove)) {
@@ -42,7 +42,7 @@ LRESULT windowPosChanged(HWND window, const WINDOWPOS* pos) {
 }
 
 LRESULT getText(HWND window, WPARAM size, LPSTR buffer) {
-  Window* w = findWindow(window);
+  WindowRef w = findWindow(window);
   if (!w || !buffer || size == 0) return 0;
   size_t count = std::min(w->title.size(), static_cast<size_t>(size) - 1);
   std::memcpy(buffer, w->title.data(), count);
@@ -51,7 +51,7 @@ LRESULT getText(HWND window, WPARAM size, LPSTR buffer) {
 }
 
 LRESULT setText(HWND window, LPCSTR text) {
-  Window* w = findWindow(window);
+  WindowRef w = findWindow(window);
   if (!w) return FALSE;
   w->title = text ? text : "";
   notifyBackend(window);
@@ -59,7 +59,7 @@ LRESULT setText(HWND window, LPCSTR text) {
 }
 
 LRESULT eraseBackground(HWND window, HDC dc) {
-  Window* w = findWindow(window);
+  WindowRef w = findWindow(window);
   WindowClass* cls = w ? findClass(w->className) : nullptr;
   if (!cls || !cls->background || !dc) return 0;
   RECT client{};
@@ -75,7 +75,7 @@ LRESULT paint(HWND window) {
 }
 
 LRESULT setCursor(HWND window) {
-  Window* w = findWindow(window);
+  WindowRef w = findWindow(window);
   WindowClass* cls = w ? findClass(w->className) : nullptr;
   if (cls && cls->cursor) SetCursor(cls->cursor);
   return FALSE;
@@ -105,7 +105,7 @@ LRESULT WINAPI DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM l
     case WM_WINDOWPOSCHANGED: return windowPosChanged(window, reinterpret_cast<const WINDOWPOS*>(lParam));
     case WM_GETTEXT: return getText(window, wParam, reinterpret_cast<LPSTR>(lParam));
     case WM_GETTEXTLENGTH: {
-      Window* w = findWindow(window);
+      WindowRef w = findWindow(window);
       return w ? static_cast<LRESULT>(w->title.size()) : 0;
     }
     case WM_SETTEXT: return setText(window, reinterpret_cast<LPCSTR>(lParam));
@@ -116,7 +116,7 @@ LRESULT WINAPI DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM l
     case WM_NCHITTEST: return kHitClient;
     case WM_MOUSEACTIVATE: return kMouseActivate;
     case WM_GETICON: {
-      Window* w = findWindow(window);
+      WindowRef w = findWindow(window);
       WindowClass* cls = w ? findClass(w->className) : nullptr;
       return cls ? reinterpret_cast<LRESULT>(cls->icon) : 0;
     }
@@ -126,5 +126,6 @@ LRESULT WINAPI DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM l
 
 LRESULT WINAPI CallWindowProcA(WNDPROC proc, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (!proc) return 0;
+  ++state().messagesSent;
   return proc(window, message, wParam, lParam);
 }

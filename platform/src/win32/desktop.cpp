@@ -151,7 +151,7 @@ bool inVerticalBlank() { return scanLine() >= state().screen.height; }
 bool visibleClientRect(HWND window, RECT* rect) {
   if (!rect) return false;
   *rect = RECT{0, 0, 0, 0};
-  Window* w = findWindow(window);
+  WindowRef w = findWindow(window);
   if (!w || !w->visible || w->minimized || w->destroying) return false;
   RECT client = clientRectOnScreen(*w);
   const ScreenMemory& s = state().screen;

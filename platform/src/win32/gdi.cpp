@@ -93,7 +93,7 @@ Target targetOf(const DeviceContext& dc) {
     t.clip = whole;
     return t;
   }
-  Window* w = findWindow(dc.window);
+  WindowRef w = findWindow(dc.window);
   if (!w || !w->visible || w->minimized) return t;
   RECT area = dc.surface == DcSurface::Client ? clientRectOnScreen(*w) : w->rect;
   t.origin = POINT{area.left, area.top};

@@ -142,7 +142,7 @@ class WindowManagerInput final : public InputSink {
 
   void userMove(int x, int y) override {
     HWND target = mainWindow();
-    Window* w = findWindow(target);
+    WindowRef w = findWindow(target);
     if (!w || w->minimized || !w->visible) return;
     int barHeight = 0;
     RECT host = hostRectOf(*w, &barHeight);
@@ -154,7 +154,7 @@ class WindowManagerInput final : public InputSink {
 
   bool clientSizeLimits(POINT* smallest, POINT* largest) override {
     HWND target = mainWindow();
-    Window* w = findWindow(target);
+    WindowRef w = findWindow(target);
     if (!w || w->minimized || !(w->style & WS_THICKFRAME)) return false;
     const RECT insets = w->clientInsets;
     const int frameW = insets.left + insets.right;

@@ -58,7 +58,7 @@ MenuBarState& bar() {
 // Follows `window`: its menu, and the room its bar and client area take.
 void follow(HWND window) {
   MenuBarState& b = bar();
-  Window* w = findWindow(window);
+  WindowRef w = findWindow(window);
   if (!w || !isTopLevel(*w)) return;
   if (window != b.host.window) {
     b.tracker.cancel();
@@ -134,7 +134,7 @@ void menusChanged() { ++bar().generation; }
 
 void menuWindowChanged(HWND window) {
   MenuBarState& b = bar();
-  Window* w = findWindow(window);
+  WindowRef w = findWindow(window);
   if (!w || !isTopLevel(*w)) return;
   // The menu in use is the main window's; another window's changes leave it be.
   if (b.host.window && b.host.window != window && findWindow(b.host.window) && window != mainWindow()) return;
@@ -230,7 +230,7 @@ bool onMenuBar(POINT screen) {
 }
 
 bool pickMenuItem(HWND window, UINT command) {
-  Window* w = findWindow(window);
+  WindowRef w = findWindow(window);
   if (!w || !w->menu || !findMenu(w->menu)) return false;
   follow(window);
   // Without a bar on screen (a hidden window, say) the walk still goes item by item.
@@ -268,7 +268,7 @@ void exposeClosedPopups(MenuBarState& b) {
 
 void paintMenuLayer() {
   MenuBarState& b = bar();
-  Window* w = findWindow(b.host.window);
+  WindowRef w = findWindow(b.host.window);
   if (!w || !w->visible || w->minimized) return;
   exposeClosedPopups(b);
   if (b.generationSeen != b.generation) {

@@ -232,7 +232,7 @@ BOOL WINAPI DeleteMenu(HMENU menu, UINT id, UINT flags) {
 }
 
 BOOL WINAPI SetMenu(HWND window, HMENU menu) {
-  Window* w = findWindow(window);
+  WindowRef w = findWindow(window);
   if (!w || (w->style & WS_CHILD) || (menu && !findMenu(menu))) {
     SetLastError(w ? ERROR_INVALID_MENU_HANDLE : ERROR_INVALID_WINDOW_HANDLE);
     return FALSE;
@@ -245,13 +245,13 @@ BOOL WINAPI SetMenu(HWND window, HMENU menu) {
 }
 
 HMENU WINAPI GetMenu(HWND window) {
-  Window* w = findWindow(window);
+  WindowRef w = findWindow(window);
   return (w && !(w->style & WS_CHILD)) ? w->menu : nullptr;
 }
 
 BOOL WINAPI DrawMenuBar(HWND window) {
   menusChanged();
-  Window* w = findWindow(window);
+  WindowRef w = findWindow(window);
   if (!w) {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return FALSE;

@@ -206,8 +206,10 @@ static void traceMessage(const char* how, HWND window, UINT message, WPARAM wPar
   trace::line(trace::Win32, line);
 }
 
+uint64_t programCallsSoFar() { return state().messagesSent; }
+
 LRESULT sendMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  Window* w = findWindow(window);
+  WindowRef w = findWindow(window);
   if (!w) {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return 0;
@@ -308,6 +310,7 @@ LRESULT WINAPI DispatchMessageA(const MSG* msg) {
       return t.proc == proc && t.id == msg->wParam && t.window == msg->hwnd;
     });
     if (!live) return 0;
+    ++state().messagesSent;
     proc(msg->hwnd, WM_TIMER, msg->wParam, static_cast<DWORD>(platform::clock::milliseconds()));
     return 0;
   }

@@ -85,7 +85,7 @@ void uncoverDesktop(const RECT& before, const RECT& after) {
 // Applies a final placement and sends WM_WINDOWPOSCHANGED; `stateChanged` marks a
 // minimise, maximise or restore, whose WM_SIZE always comes.
 BOOL commitPlacement(HWND handle, WINDOWPOS pos, const RECT& newRect, bool stateChanged) {
-  Window* w = findWindow(handle);
+  WindowRef w = findWindow(handle);
   if (!w) return FALSE;
   RECT oldClient = clientRectOnScreen(*w);
   bool wasVisible = w->visible;
@@ -131,17 +131,17 @@ WINDOWPOS requestedPosition(const Window& w, HWND handle, HWND insertAfter, int 
 }
 
 void showIfHidden(HWND handle) {
-  Window* w = findWindow(handle);
+  WindowRef w = findWindow(handle);
   if (w && !w->visible) sendMessage(handle, WM_SHOWWINDOW, TRUE, 0);
 }
 
 void minimize(HWND handle, bool activate) {
-  Window* w = findWindow(handle);
+  WindowRef w = findWindow(handle);
   if (!w) return;
   if (w->minimized) {
     if (!w->visible) {
       showIfHidden(handle);
-      if (Window* shown = findWindow(handle))
+      if (WindowRef shown = findWindow(handle))
         commitPlacement(handle, WINDOWPOS{handle, nullptr, 0, 0, 0, 0, SWP_SHOWWINDOW | SWP_NOZORDER}, shown->rect,
                         false);
     }
@@ -164,7 +164,7 @@ void minimize(HWND handle, bool activate) {
 }
 
 void restore(HWND handle, bool activate) {
-  Window* w = findWindow(handle);
+  WindowRef w = findWindow(handle);
   if (!w) return;
   showIfHidden(handle);
   if (activate) activateWindow(handle);
@@ -180,7 +180,7 @@ void restore(HWND handle, bool activate) {
 }
 
 void maximize(HWND handle) {
-  Window* w = findWindow(handle);
+  WindowRef w = findWindow(handle);
   if (!w) return;
   showIfHidden(handle);
   w = findWindow(handle);
@@ -200,7 +200,7 @@ void maximize(HWND handle) {
 }
 
 void show(HWND handle, bool activate) {
-  Window* w = findWindow(handle);
+  WindowRef w = findWindow(handle);
   if (!w) return;
   if (!w->visible) {
     showIfHidden(handle);
@@ -214,7 +214,7 @@ void show(HWND handle, bool activate) {
 }  // namespace
 
 BOOL placeWindow(HWND handle, HWND insertAfter, int x, int y, int cx, int cy, UINT flags) {
-  Window* w = findWindow(handle);
+  WindowRef w = findWindow(handle);
   if (!w) {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return FALSE;
@@ -245,7 +245,7 @@ BOOL placeWindow(HWND handle, HWND insertAfter, int x, int y, int cx, int cy, UI
 void activateWindow(HWND window) {
   State& s = state();
   if (s.userDeactivated) return;  // another program has the foreground
-  Window* w = findWindow(window);
+  WindowRef w = findWindow(window);
   if (!w || !isTopLevel(*w) || !w->visible || w->destroying) return;
   if (s.activeWindow == window && s.applicationActive) return;
   HWND old = findWindow(s.activeWindow) ? s.activeWindow : nullptr;
@@ -284,7 +284,7 @@ void deactivateApplication() {
 }
 
 void invalidateWindow(HWND window, const RECT* rect, bool erase) {
-  Window* w = findWindow(window);
+  WindowRef w = findWindow(window);
   if (!w) return;
   RECT client = clientRectOnScreen(*w);
   RECT whole{0, 0, client.right - client.left, client.bottom - client.top};
@@ -319,7 +319,7 @@ BOOL WINAPI MoveWindow(HWND window, int x, int y, int width, int height, BOOL re
 }
 
 BOOL WINAPI ShowWindow(HWND window, int command) {
-  Window* w = findWindow(window);
+  WindowRef w = findWindow(window);
   if (!w) {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return FALSE;
@@ -358,7 +358,7 @@ BOOL WINAPI ShowWindow(HWND window, int command) {
 }
 
 BOOL WINAPI UpdateWindow(HWND window) {
-  Window* w = findWindow(window);
+  WindowRef w = findWindow(window);
   if (!w) return FALSE;
   if (w->needsPaint && w->visible && !w->minimized) sendMessage(window, WM_PAINT, 0, 0);
   return TRUE;
@@ -377,7 +377,7 @@ BOOL WINAPI InvalidateRect(HWND window, const RECT* rect, BOOL erase) {
 }
 
 BOOL WINAPI ValidateRect(HWND window, const RECT*) {
-  Window* w = findWindow(window);
+  WindowRef w = findWindow(window);
   if (!w) return FALSE;
   w->needsPaint = false;
   w->needsErase = false;
@@ -389,7 +389,7 @@ BOOL WINAPI RedrawWindow(HWND window, const RECT* rect, HRGN, UINT flags) {
   if (flags & RDW_INVALIDATE) invalidateWindow(window, rect, (flags & RDW_ERASE) != 0);
   if (flags & RDW_VALIDATE) ValidateRect(window, rect);
   if (flags & RDW_FRAME) notifyBackend(window);
-  Window* w = findWindow(window);
+  WindowRef w = findWindow(window);
   if (w && (flags & RDW_ERASENOW) && w->needsErase && w->visible) {
     w->needsErase = false;
     HDC dc = GetDC(window);
@@ -403,7 +403,7 @@ BOOL WINAPI RedrawWindow(HWND window, const RECT* rect, HRGN, UINT flags) {
 }
 
 HDC WINAPI BeginPaint(HWND window, LPPAINTSTRUCT paint) {
-  Window* w = findWindow(window);
+  WindowRef w = findWindow(window);
   if (!w || !paint) return nullptr;
   *paint = PAINTSTRUCT{};
   paint->rcPaint = w->needsPaint ? w->updateRect : RECT{0, 0, 0, 0};

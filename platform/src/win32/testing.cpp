@@ -73,7 +73,7 @@ void restoreWindow(HWND window) { PostMessageA(window, WM_SYSCOMMAND, SC_RESTORE
 void closeWindow(HWND window) { PostMessageA(window, WM_SYSCOMMAND, SC_CLOSE, 0); }
 
 bool resizeWindow(HWND window, int clientWidth, int clientHeight) {
-  Window* w = findWindow(window);
+  WindowRef w = findWindow(window);
   if (!w || w->minimized || clientWidth < 0 || clientHeight < 0) return false;
   RECT insets = w->clientInsets;
   RECT rect{w->rect.left, w->rect.top, w->rect.left + insets.left + clientWidth + insets.right,
@@ -88,7 +88,7 @@ bool resizeWindow(HWND window, int clientWidth, int clientHeight) {
 }
 
 bool moveWindow(HWND window, int x, int y) {
-  Window* w = findWindow(window);
+  WindowRef w = findWindow(window);
   if (!w || w->minimized) return false;
   RECT rect{x, y, x + (w->rect.right - w->rect.left), y + (w->rect.bottom - w->rect.top)};
   sendMessage(window, WM_ENTERSIZEMOVE, 0, 0);

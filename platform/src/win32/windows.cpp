@@ -96,7 +96,7 @@ void layoutWindow(Window& w) {
 }
 
 void sendCreationSizes(HWND handle) {
-  Window* w = findWindow(handle);
+  WindowRef w = findWindow(handle);
   if (!w) return;
   RECT client = clientRectOnScreen(*w);
   sendMessage(handle, WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.right - client.left, client.bottom - client.top));
@@ -114,7 +114,7 @@ void finishDestruction(HWND handle) {
     if (w->parent == handle && !w->destroying) children.push_back(w->handle);
   for (HWND child : children) DestroyWindow(child);
   if (findWindow(handle)) sendMessage(handle, WM_NCDESTROY, 0, 0);
-  Window* w = findWindow(handle);
+  WindowRef w = findWindow(handle);
   if (!w) return;
   if (isTopLevel(*w) && w->menu) destroyMenuTree(w->menu);
   s.timers.erase(std::remove_if(s.timers.begin(), s.timers.end(), [&](const Timer& t) { return t.window == handle; }),
@@ -130,7 +130,7 @@ void finishDestruction(HWND handle) {
 }
 
 LONG_PTR getWindowLong(HWND handle, int index, size_t size) {
-  Window* w = findWindow(handle);
+  WindowRef w = findWindow(handle);
   if (!w) {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return 0;
@@ -155,7 +155,7 @@ LONG_PTR getWindowLong(HWND handle, int index, size_t size) {
 }
 
 void setStyle(HWND handle, int index, DWORD newStyle) {
-  Window* w = findWindow(handle);
+  WindowRef w = findWindow(handle);
   STYLESTRUCT change{index == GWL_STYLE ? w->style : w->exStyle, newStyle};
   sendMessage(handle, WM_STYLECHANGING, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&change));
   w = findWindow(handle);
@@ -170,7 +170,7 @@ void setStyle(HWND handle, int index, DWORD newStyle) {
 }
 
 LONG_PTR setWindowLong(HWND handle, int index, LONG_PTR value, size_t size) {
-  Window* w = findWindow(handle);
+  WindowRef w = findWindow(handle);
   if (!w) {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return 0;
@@ -201,11 +201,11 @@ LONG_PTR setWindowLong(HWND handle, int index, LONG_PTR value, size_t size) {
 
 }  // namespace
 
-Window* findWindow(HWND window) {
-  if (!window) return nullptr;
+WindowRef findWindow(HWND window) {
+  if (!window) return WindowRef{};
   auto& windows = state().windows;
   auto it = windows.find(handleValue(window));
-  return it == windows.end() ? nullptr : it->second.get();
+  return WindowRef{it == windows.end() ? nullptr : it->second.get()};
 }
 
 WindowClass* findClass(const std::string& name) {
@@ -260,7 +260,7 @@ HWND mainWindow() {
 }
 
 void notifyBackend(HWND window) {
-  Window* w = findWindow(window);
+  WindowRef w = findWindow(window);
   if (!w || !isTopLevel(*w)) return;
   WindowView view;
   view.window = window;
@@ -278,7 +278,7 @@ void notifyBackend(HWND window) {
 }
 
 void relayoutWindow(HWND window) {
-  if (Window* w = findWindow(window)) layoutWindow(*w);
+  if (WindowRef w = findWindow(window)) layoutWindow(*w);
 }
 
 }  // namespace platform::win32
@@ -353,7 +353,7 @@ HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, 
     w->menu = menu;
   w->extraBytes.assign(static_cast<size_t>(cls->windowExtra), 0);
   w->rect = defaultPlacement(x, y, width, height);
-  if (Window* p = (style & WS_CHILD) ? findWindow(parent) : nullptr) {
+  if (WindowRef p = (style & WS_CHILD) ? findWindow(parent) : WindowRef{}) {
     RECT origin = clientRectOnScreen(*p);
     w->rect.left += origin.left;
     w->rect.right += origin.left;
@@ -385,7 +385,7 @@ HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, 
 }
 
 BOOL WINAPI DestroyWindow(HWND handle) {
-  Window* w = findWindow(handle);
+  WindowRef w = findWindow(handle);
   if (!w) {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return FALSE;
@@ -400,30 +400,30 @@ BOOL WINAPI DestroyWindow(HWND handle) {
   return TRUE;
 }
 
-BOOL WINAPI IsWindow(HWND handle) { return findWindow(handle) != nullptr; }
+BOOL WINAPI IsWindow(HWND handle) { return findWindow(handle) ? TRUE : FALSE; }
 
 BOOL WINAPI IsWindowVisible(HWND handle) {
-  Window* w = findWindow(handle);
+  WindowRef w = findWindow(handle);
   return w && w->visible;
 }
 
 BOOL WINAPI IsIconic(HWND handle) {
-  Window* w = findWindow(handle);
+  WindowRef w = findWindow(handle);
   return w && w->minimized;
 }
 
 BOOL WINAPI IsZoomed(HWND handle) {
-  Window* w = findWindow(handle);
+  WindowRef w = findWindow(handle);
   return w && w->maximized;
 }
 
 BOOL WINAPI IsWindowEnabled(HWND handle) {
-  Window* w = findWindow(handle);
+  WindowRef w = findWindow(handle);
   return w && w->enabled;
 }
 
 BOOL WINAPI EnableWindow(HWND handle, BOOL enable) {
-  Window* w = findWindow(handle);
+  WindowRef w = findWindow(handle);
   if (!w) return FALSE;
   bool wasDisabled = !w->enabled;
   if (w->enabled != (enable != 0)) {
@@ -463,7 +463,7 @@ LONG_PTR WINAPI SetWindowLongPtrA(HWND handle, int index, LONG_PTR value) {
 }
 
 ULONG_PTR WINAPI GetClassLongPtrA(HWND handle, int index) {
-  Window* w = findWindow(handle);
+  WindowRef w = findWindow(handle);
   WindowClass* cls = w ? findClass(w->className) : nullptr;
   if (!cls) return 0;
   switch (index) {
@@ -481,7 +481,7 @@ ULONG_PTR WINAPI GetClassLongPtrA(HWND handle, int index) {
 }
 
 ULONG_PTR WINAPI SetClassLongPtrA(HWND handle, int index, LONG_PTR value) {
-  Window* w = findWindow(handle);
+  WindowRef w = findWindow(handle);
   WindowClass* cls = w ? findClass(w->className) : nullptr;
   if (!cls) {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
@@ -503,7 +503,7 @@ ULONG_PTR WINAPI SetClassLongPtrA(HWND handle, int index, LONG_PTR value) {
 }
 
 BOOL WINAPI GetClientRect(HWND handle, LPRECT rect) {
-  Window* w = findWindow(handle);
+  WindowRef w = findWindow(handle);
   if (!w || !rect) {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return FALSE;
@@ -514,7 +514,7 @@ BOOL WINAPI GetClientRect(HWND handle, LPRECT rect) {
 }
 
 BOOL WINAPI GetWindowRect(HWND handle, LPRECT rect) {
-  Window* w = findWindow(handle);
+  WindowRef w = findWindow(handle);
   if (!w || !rect) {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return FALSE;
@@ -524,7 +524,7 @@ BOOL WINAPI GetWindowRect(HWND handle, LPRECT rect) {
 }
 
 BOOL WINAPI ClientToScreen(HWND handle, LPPOINT point) {
-  Window* w = findWindow(handle);
+  WindowRef w = findWindow(handle);
   if (!w || !point) return FALSE;
   RECT client = clientRectOnScreen(*w);
   point->x += client.left;
@@ -533,7 +533,7 @@ BOOL WINAPI ClientToScreen(HWND handle, LPPOINT point) {
 }
 
 BOOL WINAPI ScreenToClient(HWND handle, LPPOINT point) {
-  Window* w = findWindow(handle);
+  WindowRef w = findWindow(handle);
   if (!w || !point) return FALSE;
   RECT client = clientRectOnScreen(*w);
   point->x -= client.left;

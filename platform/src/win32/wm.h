@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "backend/backend.h"
+#include "check/check.h"
 #include "core/desktop.h"
 #include "platform/testing_win32.h"
 #include "platform/win32.h"
@@ -157,8 +158,9 @@ struct State {
   // loop pass that presents nothing is told to the backend as an idle pass.
   bool emptyPollSeen = false;
   uint32_t framesAtEmptyPoll = 0;
-  // Messages sent into window procedures: a wait for messages also ends when the
-  // user's input arrived as sent messages (activation, sizing), which queue nothing.
+  // Calls into the program's code (messages sent into window procedures, timer
+  // procedures): a wait for messages also ends when the user's input arrived as
+  // sent messages (activation, sizing), which queue nothing.
   uint64_t messagesSent = 0;
   std::vector<Timer> timers;
   UINT_PTR nextThreadTimerId = 1;
@@ -214,7 +216,37 @@ uintptr_t handleValue(H handle) {
 }
 
 // ---- windows (windows.cpp, placement.cpp) ----
-Window* findWindow(HWND window);
+// Calls into the program's code so far (window procedures, timer procedures): any
+// of them may destroy any window.
+uint64_t programCallsSoFar();
+
+// A window as findWindow found it. It is good until the program's code next runs
+// (a sent message, a timer procedure): after that the window may be gone, and it
+// must be found again by its handle. With contract checks on, using a WindowRef
+// across such a call stops the run at the use.
+class WindowRef {
+ public:
+  WindowRef() = default;
+  explicit WindowRef(Window* window) : window_(window) {
+#if VANTREL_CHECKS_ACTIVE
+    foundAt_ = programCallsSoFar();
+#endif
+  }
+  explicit operator bool() const { return window_ != nullptr; }
+  Window* operator->() const { return checked(); }
+  Window& operator*() const { return *checked(); }
+  bool operator==(const WindowRef& other) const { return window_ == other.window_; }
+
+ private:
+  Window* checked() const {
+    VANTREL_CHECK(foundAt_ == programCallsSoFar(), "no window pointer is held across a call into the program");
+    return window_;
+  }
+  Window* window_ = nullptr;
+  uint64_t foundAt_ = 0;  // set with checks on only
+};
+
+WindowRef findWindow(HWND window);
 WindowClass* findClass(const std::string& name);
 bool isTopLevel(const Window& w);
 RECT clientRectOnScreen(const Window& w);

@@ -9,16 +9,7 @@ dir=${1:-build-fuzz}
 shift || true
 targets=("$@")
 # clang and its runtime (libFuzzer and the sanitizers), when missing (Debian 12, as root).
-missing=()
-for p in clang libclang-rt-dev; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "build-fuzz: installing ${missing[*]}"
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update -qq
-  apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-fi
+bash scripts/install-missing.sh clang libclang-rt-dev
 [ ${#targets[@]} -gt 0 ] || targets=(fuzz_bmp_reader fuzz_load_image fuzz_texture_load fuzz_key_script fuzz_command_line)
 cmake -S . -B "$dir" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DVANTREL_WERROR="${VANTREL_WERROR:-OFF}" -DVANTREL_FUZZ=ON -DVANTREL_BENCH=OFF >/dev/null

@@ -10,7 +10,7 @@ e2e_start_display 1280x1024x24
 e2e_start_program
 window=$(e2e_window)
 e2e_wait_ready
-sleep 1
+e2e_wait_for "frames in the window" e2e_client_changes "$window"
 inits() { grep -c 'Initialising D3D' "$E2E_LOG"; }
 covers_screen() { [ "$(e2e_geometry "$window")" = "0 0 1280 1024" ]; }
 mapped() { timeout -k 2 10 xwininfo -id "$window" | grep -q "Map State: IsViewable"; }
@@ -26,22 +26,22 @@ holds_full_screen() {
 }
 
 e2e_key alt+Return
-e2e_until 10 covers_screen || fail "full screen does not cover the screen: $(e2e_geometry "$window")"
-e2e_until 10 bash -c "[ \$(grep -c 'Initialising D3D' '$E2E_LOG') -ge 2 ]" || fail "no rebuild for full screen"
-sleep 1
+e2e_until "${E2E_WAIT:-60}" covers_screen || fail "full screen does not cover the screen: $(e2e_geometry "$window")"
+e2e_until "${E2E_WAIT:-60}" bash -c "[ \$(grep -c 'Initialising D3D' '$E2E_LOG') -ge 2 ]" || fail "no rebuild for full screen"
+e2e_wait_for "frames in full screen" e2e_client_changes "$window"
 
 # Another program's window takes the focus.
 timeout -k 2 60 xmessage -geometry +100+100 "another program" &
 E2E_PIDS+=($!)
-e2e_until 10 unmapped || fail "the full-screen program was not minimised when another window took the focus"
+e2e_until "${E2E_WAIT:-60}" unmapped || fail "the full-screen program was not minimised when another window took the focus"
 sleep 1
 unmapped || fail "the minimised program came back by itself"
 before=$(inits)
 
 # The user comes back to it.
 timeout -k 2 10 xdotool windowactivate "$window" 2>/dev/null || true
-e2e_until 10 mapped || fail "the program did not come back"
-e2e_until 10 covers_screen || fail "back from another window, not full screen: $(e2e_geometry "$window")"
+e2e_until "${E2E_WAIT:-60}" mapped || fail "the program did not come back"
+e2e_until "${E2E_WAIT:-60}" covers_screen || fail "back from another window, not full screen: $(e2e_geometry "$window")"
 holds_full_screen $((before + 1)) 4 ||
   fail "coming back did not settle: $(($(inits) - before)) rebuilds, mapped: $(mapped && echo yes || echo no)"
 
@@ -49,11 +49,11 @@ holds_full_screen $((before + 1)) 4 ||
 # comes back as above.
 before=$(inits)
 timeout -k 2 10 xdotool windowminimize "$window" || fail "could not minimise"
-e2e_until 10 unmapped || fail "the window manager's minimise did not minimise"
+e2e_until "${E2E_WAIT:-60}" unmapped || fail "the window manager's minimise did not minimise"
 sleep 2
 unmapped || fail "a minimise by the window manager bounced back"
 timeout -k 2 10 xdotool windowactivate "$window" 2>/dev/null || true
-e2e_until 10 covers_screen || fail "not full screen after the second restore"
+e2e_until "${E2E_WAIT:-60}" covers_screen || fail "not full screen after the second restore"
 holds_full_screen $((before + 1)) 3 || fail "the second restore did not settle: $(($(inits) - before)) rebuilds"
 
 timeout -k 2 10 xdotool windowactivate --sync "$window" 2>/dev/null || true

@@ -9,7 +9,7 @@ e2e_start_display 1280x1024x24
 e2e_start_program
 window=$(e2e_window)
 e2e_wait_ready
-sleep 1
+e2e_wait_for "frames in the window" e2e_client_changes "$window"
 geometry_before=$(e2e_geometry "$window")
 read -r x y w h <<<"$geometry_before"
 inits() { grep -c 'Initialising D3D' "$E2E_LOG"; }
@@ -23,11 +23,10 @@ toggle_maximise() {
 sized() { [ "$(e2e_geometry "$window" | cut -d' ' -f3-)" = "$1" ]; }
 
 toggle_maximise
-e2e_until 10 sized "1024 787" || fail "maximised to $(e2e_geometry "$window"), expected 1024 x (768 + 19)"
-e2e_until 10 bash -c "[ \$(grep -c 'Initialising D3D' '$E2E_LOG') -gt $before ]" || fail "no rebuild at the maximised size"
-sleep 1
+e2e_until "${E2E_WAIT:-60}" sized "1024 787" || fail "maximised to $(e2e_geometry "$window"), expected 1024 x (768 + 19)"
+e2e_until "${E2E_WAIT:-60}" bash -c "[ \$(grep -c 'Initialising D3D' '$E2E_LOG') -gt $before ]" || fail "no rebuild at the maximised size"
 e2e_key Tab
-e2e_until 5 e2e_log_has "1024x768x32 " || fail "the program does not render at 1024 x 768 when maximised"
+e2e_until "${E2E_WAIT:-60}" e2e_log_has "1024x768x32 " || fail "the program does not render at 1024 x 768 when maximised"
 read -r x y w h < <(e2e_geometry "$window")
 shot="$E2E_DIR/max.png"
 e2e_shot "$shot"
@@ -37,7 +36,7 @@ e2e_shot "$shot"
 [ "$(e2e_colours "$shot" "$w" 4 "$x" $((y + h - 4)))" -gt 1 ] || fail "a band along the bottom edge"
 
 toggle_maximise
-e2e_until 10 sized "$(cut -d' ' -f3- <<<"$geometry_before")" ||
+e2e_until "${E2E_WAIT:-60}" sized "$(cut -d' ' -f3- <<<"$geometry_before")" ||
   fail "un-maximised to $(e2e_geometry "$window"), was $geometry_before"
 
 e2e_key Escape

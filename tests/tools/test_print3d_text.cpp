@@ -11,6 +11,9 @@
 
 namespace {
 
+// The glyph most tests draw, as an index into the font tables.
+constexpr int kA = 'A';
+
 using Print3DSetUp = Print3DDeviceTest;
 using Print3DText = Print3DDeviceTest;
 using Call = Print3DRecordedCall;
@@ -314,10 +317,10 @@ TEST_F(Print3DText, GlyphSizesOnSixFortyByFourEighty) {
   EXPECT_FLOAT_EQ(big[0].y, 20.0f);
   // Top-left, top-right, bottom-left, bottom-right, with the texture running
   // from the glyph's cell top down.
-  EXPECT_FLOAT_EQ(big[0].tu, BigFontU['A']);
-  EXPECT_FLOAT_EQ(big[1].tu, BigFontU['A'] + BigFontWidth['A']);
-  EXPECT_FLOAT_EQ(big[0].tv, BigFontV['A'] - 1.0f / 230.0f);
-  EXPECT_FLOAT_EQ(big[2].tv, BigFontV['A'] - 1.0f / 230.0f - 29.0f / 255.0f);
+  EXPECT_FLOAT_EQ(big[0].tu, BigFontU[kA]);
+  EXPECT_FLOAT_EQ(big[1].tu, BigFontU[kA] + BigFontWidth[kA]);
+  EXPECT_FLOAT_EQ(big[0].tv, BigFontV[kA] - 1.0f / 230.0f);
+  EXPECT_FLOAT_EQ(big[2].tv, BigFontV[kA] - 1.0f / 230.0f - 29.0f / 255.0f);
   EXPECT_EQ(big[3].x, big[1].x);
   EXPECT_EQ(big[3].y, big[2].y);
   for (const TLVertex& v : big) {
@@ -339,8 +342,8 @@ TEST_F(Print3DText, GlyphSizesOnSixFortyByFourEighty) {
   ASSERT_EQ(small.size(), 4u);
   EXPECT_NEAR(QuadWidth(small, 0), 7.0f, 0.05f);
   EXPECT_FLOAT_EQ(QuadHeight(small, 0), 12.0f);
-  EXPECT_FLOAT_EQ(small[0].tv, SmallFontV['A'] - 0.0001f);
-  EXPECT_FLOAT_EQ(small[2].tv, SmallFontV['A'] - 0.0001f - 12.0f / 255.0f);
+  EXPECT_FLOAT_EQ(small[0].tv, SmallFontV[kA] - 0.0001f);
+  EXPECT_FLOAT_EQ(small[2].tv, SmallFontV[kA] - 0.0001f - 12.0f / 255.0f);
 }
 
 TEST_F(Print3DText, SizesScaleWithTheTarget) {
@@ -455,11 +458,11 @@ TEST_F(Print3DText, WindowsClipAndCutTheTextureInProportion) {
   // Each row: one whole "A", one cut at x = 30, the rest skipped. Row 2 (y = 27)
   // ends at 54, inside; row 3 (y = 54) is cut at y = 60; row 4 (y = 81) is below.
   ASSERT_EQ(v.size(), 6u * 4u);
-  float glyphWidth = 255.0f * BigFontWidth['A'];
+  float glyphWidth = 255.0f * BigFontWidth[kA];
   EXPECT_NEAR(QuadWidth(v, 0), glyphWidth, 1e-3f);
   EXPECT_NEAR(v[5].x, 30.0f, 1e-3f);
   float fraction = (30.0f - glyphWidth) / glyphWidth;
-  EXPECT_NEAR(v[5].tu - v[4].tu, BigFontWidth['A'] * fraction, 1e-5f);
+  EXPECT_NEAR(v[5].tu - v[4].tu, BigFontWidth[kA] * fraction, 1e-5f);
   EXPECT_FLOAT_EQ(QuadHeight(v, 2), 27.0f);
   EXPECT_NEAR(QuadHeight(v, 4), 6.0f, 1e-3f);
   EXPECT_NEAR(v[4 * 4].tv - v[4 * 4 + 2].tv, (29.0f / 255.0f) * (6.0f / 27.0f), 1e-5f);
@@ -509,7 +512,7 @@ TEST_F(Print3DText, DirectTextIsFormattedPlacedAndBracketed) {
   ASSERT_EQ(v.size(), 8u);
   EXPECT_FLOAT_EQ(v[0].x, 64.0f);
   EXPECT_FLOAT_EQ(v[0].y, 240.0f);
-  EXPECT_FLOAT_EQ(v[0].tu, BigFontU['7']);
+  EXPECT_FLOAT_EQ(v[0].tu, BigFontU[int{'7'}]);
   EXPECT_EQ(v[0].diffuse, 0xFF00FF00u);
 
   // Formatted output longer than a draw is cut where the draw would cut it.
@@ -562,7 +565,7 @@ TEST_F(Print3DText, GlyphsDrawInsideTheirQuadsOnly) {
   D3DTPrint3DRenderText(0, 0, 100, 100, 1.0f, 0xFFFFFFFF, "W");
   D3DTPrint3DRenderStates(1);
   device->EndScene();
-  float right = 100 + 255.0f * BigFontWidth['W'];
+  float right = 100 + 255.0f * BigFontWidth[int{'W'}];
   int inside = 0, outside = 0;
   for (int y = 90; y < 140; y++) {
     for (int x = 90; x < 140; x++) {

@@ -29,7 +29,8 @@ root=$(pwd)
 dir=${VANTREL_FUZZ_BUILD:-build-fuzz}
 VANTREL_WERROR=${VANTREL_WERROR:-ON} bash scripts/build-fuzz.sh "$dir" "fuzz_$target"
 mkdir -p "$dir/corpus/$target"
+# Whole paths: a harness may change its working directory (texture_load does).
 cd "$dir"
 ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1} UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1} \
   "./tests/fuzz/fuzz_$target" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 -print_final_stats=1 \
-  -dict="$root/$dictionary" "corpus/$target" "$root/tests/fuzz/corpus/$target"
+  -dict="$root/$dictionary" "$(pwd)/corpus/$target" "$root/tests/fuzz/corpus/$target"

@@ -11,6 +11,12 @@ option(VANTREL_WEB_THREADS "Browser build with threads (needs a cross-origin iso
 # downloaded at build time).
 set(CMAKE_DISABLE_FIND_PACKAGE_SDL2 ON)
 
+# CMake knows no whole-archive link for this platform; wasm-ld takes the same
+# flags as the GNU linker. The backends and Direct3D register themselves from
+# static initialisers, so their archives must be linked whole.
+set(CMAKE_CXX_LINK_LIBRARY_USING_WHOLE_ARCHIVE "LINKER:--whole-archive" "<LINK_ITEM>" "LINKER:--no-whole-archive")
+set(CMAKE_CXX_LINK_LIBRARY_USING_WHOLE_ARCHIVE_SUPPORTED TRUE)
+
 # The SSE2 kernels compile to WebAssembly SIMD.
 add_compile_options(-msimd128 -msse2)
 # The shared warning set names a few GCC-only forms.

@@ -23,6 +23,11 @@ if (!options.page || !options.native) {
 }
 
 const kCaptureFrame = 90;
+const kClientHeight = 480;
+// The menu bar's height in rows, as the window manager paints it (one line of the
+// menu font with its padding).
+const kMenuBarLeast = 15;
+const kMenuBarMost = 30;
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'vantrel_web_'));
 let failures = 0;
 function check(name, ok, detail) {
@@ -87,14 +92,20 @@ async function main() {
     check('the page is cross-origin isolated and runs the threaded build',
       await page.evaluate(() => self.crossOriginIsolated && window.vantrel.threaded));
 
+    // The canvas shows the window: the menu bar, then the 640x480 client area the
+    // program draws in, which is what the statistics count (as in a capture).
     const canvasStats = () => page.evaluate(() => {
       const c = document.getElementById('canvas');
       const d = c.getContext('2d').getImageData(0, 0, c.width, c.height);
       return { width: c.width, height: c.height, data: Array.from(d.data) };
-    }).then((p) => classify(p.width, p.height, (x, y) => {
-      const o = 4 * (y * p.width + x);
-      return [p.data[o], p.data[o + 1], p.data[o + 2]];
-    }));
+    }).then((p) => {
+      const bar = p.height - kClientHeight;
+      if (bar < kMenuBarLeast || bar > kMenuBarMost) throw new Error(`the canvas is ${p.width}x${p.height}, not a menu bar over 640x480`);
+      return classify(p.width, kClientHeight, (x, y) => {
+        const o = 4 * ((y + bar) * p.width + x);
+        return [p.data[o], p.data[o + 1], p.data[o + 2]];
+      });
+    });
 
     // The scene after some frames, and the browser's own capture of the reference frame.
     await page.waitForFunction(`window.vantrel.frames > ${kCaptureFrame + 10}`, { timeout: 60000 });
@@ -119,15 +130,27 @@ async function main() {
     }
     check('Space fires (flashes appear)', fired.flashes >= before.flashes + 200, `${before.flashes} -> ${fired.flashes}`);
 
-    // The arrows move the model: walking forward carries it across the picture.
-    await sleep(1500);
+    // The arrows move the model: walking forward carries it across the picture. The
+    // model bobs as it flies, so first how far it strays in a second untouched; then
+    // Up is held until it has gone well beyond that (at most five seconds, so that a
+    // slow machine only takes longer).
     const standing = await canvasStats();
+    const distance = (s) => Math.hypot(s.greenX - standing.greenX, s.greenY - standing.greenY);
+    let strays = 0;
+    for (let i = 0; i < 10; i++) {
+      await sleep(100);
+      strays = Math.max(strays, distance(await canvasStats()));
+    }
+    const far = Math.max(40, 3 * strays);
     await page.keyboard.down('ArrowUp');
-    await sleep(1200);
+    let walked = standing;
+    for (let i = 0; i < 50 && distance(walked) <= far; i++) {
+      await sleep(100);
+      walked = await canvasStats();
+    }
     await page.keyboard.up('ArrowUp');
-    const walked = await canvasStats();
-    const moved = Math.hypot(walked.greenX - standing.greenX, walked.greenY - standing.greenY);
-    check('Up moves the model', moved > 15, `green centre moved ${moved.toFixed(1)} pixels`);
+    check('Up moves the model', distance(walked) > far,
+      `green centre moved ${distance(walked).toFixed(1)} pixels (${strays.toFixed(1)} untouched)`);
     await shot(page, 'moved.png');
 
     // F3 hides the text windows.
@@ -186,16 +209,19 @@ async function informationLine(page, debugLines) {
   return '';
 }
 
-// The menu bar's items as the window manager paints them at the top of the picture:
-// dark label text on the bar, items apart by their padding. [left, right] of each.
-async function menuBarItems(page) {
-  return page.evaluate(() => {
+// The menus as the window manager paints them: the bar over the client area, dark
+// labels on the face grey, popups of the same grey below it.
+const kFace = [192, 192, 192];
+
+// The bar's items: [left, right] of each label, the labels apart by their padding.
+async function menuBarItems(page, bar) {
+  return page.evaluate((bar) => {
     const c = document.getElementById('canvas');
-    const d = c.getContext('2d').getImageData(0, 0, c.width, 19).data;
+    const d = c.getContext('2d').getImageData(0, 0, c.width, bar).data;
     const dark = [];
     for (let x = 0; x < c.width; x++) {
       let any = false;
-      for (let y = 3; y < 16; y++) {
+      for (let y = 3; y < bar - 3; y++) {
         const o = 4 * (y * c.width + x);
         if (d[o] < 90 && d[o + 1] < 90 && d[o + 2] < 90) any = true;
       }
@@ -209,7 +235,28 @@ async function menuBarItems(page) {
       else items.push([x, x]);
     }
     return items;
-  });
+  }, bar);
+}
+
+// The share of face-grey pixels in a rectangle of the picture (0 to 1).
+async function faceShare(page, left, top, width, height) {
+  return page.evaluate((left, top, width, height, face) => {
+    const d = document.getElementById('canvas').getContext('2d').getImageData(left, top, width, height).data;
+    let n = 0;
+    for (let o = 0; o < d.length; o += 4) {
+      if (d[o] === face[0] && d[o + 1] === face[1] && d[o + 2] === face[2]) n++;
+    }
+    return n / (width * height);
+  }, left, top, width, height, kFace);
+}
+
+async function waitForFace(page, rect, open) {
+  for (let i = 0; i < 100; i++) {
+    const share = await faceShare(page, ...rect);
+    if (open ? share > 0.6 : share < 0.2) return true;
+    await sleep(100);
+  }
+  return false;
 }
 
 async function menuPickTest(page, debugLines) {
@@ -223,23 +270,26 @@ async function menuPickTest(page, debugLines) {
   const at = (x, y) => [box.x + (box.w - box.cw * scale) / 2 + (x + 0.5) * scale,
     box.y + (box.h - box.ch * scale) / 2 + (y + 0.5) * scale];
   const name = 'a menu pick by mouse switches the Z-buffer';
-  const items = await menuBarItems(page);
+  const bar = box.ch - kClientHeight;
+  const items = await menuBarItems(page, bar);
   if (items.length < 3) {
     check(name, false, `no menu bar on the canvas (${items.length} items found)`);
     return;
   }
   const beforeLine = await informationLine(page, debugLines);
-  // Buffering is the bar's third menu: VSync, a separator, then Z Buffer (the bar is
-  // 19 rows, a popup's border 3, an item 16 and a separator 8).
+  // Buffering is the bar's third menu: VSync, a separator, then Z Buffer (a popup's
+  // border is 3 rows, an item 16 and a separator 8). Its popup opens under the label.
   const buffering = items[2];
-  await page.mouse.click(...at((buffering[0] + buffering[1]) / 2, 9));
-  await sleep(700);
+  const popup = [buffering[0], bar + 4, 100, 60];
+  await page.mouse.click(...at((buffering[0] + buffering[1]) / 2, bar / 2));
+  const opened = await waitForFace(page, popup, true);
   await shot(page, 'menu.png');
-  await page.mouse.click(...at(buffering[0] + 20, 19 + 3 + 16 + 8 + 8));
-  await sleep(700);
+  await page.mouse.click(...at(buffering[0] + 20, bar + 3 + 16 + 8 + 8));
+  const closed = opened && (await waitForFace(page, popup, false));
   const afterLine = await informationLine(page, debugLines);
   const z = (line) => /^\d+x\d+x\d+ +Z/.test(line);
-  check(name, beforeLine !== '' && afterLine !== '' && z(beforeLine) !== z(afterLine),
+  check(name, opened && closed && beforeLine !== '' && afterLine !== '' && z(beforeLine) !== z(afterLine),
+    `popup ${opened ? 'opened' : 'did not open'}${opened ? (closed ? ' and closed' : ' and stayed open') : ''}, ` +
     `"${beforeLine}" -> "${afterLine}"`);
 }
 

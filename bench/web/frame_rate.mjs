@@ -1,8 +1,9 @@
 // Frame rate of the demo at 640 x 480: the browser build in headless Chromium on
 // the rasterizer's one-thread path (-RGBDEVICE) and on its parallel path (the HAL
-// device on workers), vertical sync off by F4, frames counted over a few seconds;
+// device on workers), vertical sync off by F4, timed over 300 frames;
 // each against the native program's one-thread path (headless, -RGBDEVICE,
-// unpaced) measured in the same rounds; and the page's load figures.
+// unpaced) measured in the same rounds, both over the same number of frames; and
+// the page's load figures.
 // Rounds interleaved, medians printed.
 //
 //   node bench/web/frame_rate.mjs --page build-web/page --native build/app/vantrel [--rounds 3]
@@ -13,16 +14,17 @@ import path from 'node:path';
 
 const require = createRequire(new URL('../../tests/web/package.json', import.meta.url));
 const puppeteer = require('puppeteer-core');
-const options = { chromium: '/usr/bin/chromium', rounds: '3', seconds: '5' };
+const options = { chromium: '/usr/bin/chromium', rounds: '3' };
 for (let i = 2; i < process.argv.length; i += 2) options[process.argv[i].replace(/^--/, '')] = process.argv[i + 1];
 if (!options.page || !options.native) {
-  console.error('usage: node bench/web/frame_rate.mjs --page DIR --native PROGRAM [--rounds N] [--seconds S]');
+  console.error('usage: node bench/web/frame_rate.mjs --page DIR --native PROGRAM [--rounds N]');
   process.exit(2);
 }
-const seconds = Number(options.seconds);
+
+const kFrames = 300;
 
 function nativeFps() {
-  const frames = 300;
+  const frames = kFrames;
   const t0 = process.hrtime.bigint();
   spawnSync(options.native, ['-RGBDEVICE', `-AUTOKILL_TIME=${frames}`], { env: { ...process.env, VANTREL_BACKEND: 'headless' } });
   return (frames + 1) / (Number(process.hrtime.bigint() - t0) / 1e9);
@@ -47,12 +49,19 @@ async function browserRun(query) {
   await page.waitForFunction('window.vantrel && window.vantrel.frames > 30', { timeout: 60000 });
   const first = await page.evaluate(() => window.vantrel.firstFrameMs);
   await page.keyboard.press('F4');
+  // Timed over as many frames as the native run draws, once F4 has taken effect.
   await new Promise((r) => setTimeout(r, 1000));
-  const f0 = await page.evaluate(() => window.vantrel.frames);
-  await new Promise((r) => setTimeout(r, seconds * 1000));
-  const f1 = await page.evaluate(() => window.vantrel.frames);
+  const timed = await page.evaluate((count) => new Promise((resolve) => {
+    const f0 = window.vantrel.frames;
+    const t0 = performance.now();
+    const poll = () => {
+      if (window.vantrel.frames >= f0 + count) resolve({ frames: window.vantrel.frames - f0, ms: performance.now() - t0 });
+      else setTimeout(poll, 5);
+    };
+    poll();
+  }), kFrames);
   await page.close();
-  return { fps: (f1 - f0) / seconds, first, bytes };
+  return { fps: timed.frames / (timed.ms / 1000), first, bytes };
 }
 
 const runs = { native: [], one: [], threads: [], firstMs: [], bytes: 0 };

@@ -48,16 +48,7 @@ if [ "$test" = 1 ] || [ -n "$screenshot" ]; then
   packages+=(chromium)
   command -v npm >/dev/null || packages+=(nodejs npm)
 fi
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "web.sh: installing ${missing[*]}"
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update -qq
-  apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-fi
+bash scripts/install-missing.sh "${packages[@]}"
 
 # Debian's emscripten runs its tools under the system's python3 and finds its
 # JavaScript optimiser's modules in the system's node folder.
@@ -91,7 +82,10 @@ if [ -n "$screenshot" ]; then
   node tests/web/screenshot.mjs --page "$out" --out "$screenshot"
 fi
 if [ "$test" = 1 ]; then
-  bash scripts/build.sh build -DVANTREL_WEB_TEST=ON >/dev/null
+  # Only what the test runs: the native program (its capture is the reference) and
+  # the web backend's unit tests.
+  cmake -S . -B build -G Ninja -DVANTREL_WERROR="${VANTREL_WERROR:-OFF}" -DVANTREL_WEB_TEST=ON >/dev/null
+  cmake --build build --target vantrel test_web_backend -j "$(nproc)"
   (cd build && ctest --output-on-failure -R '^(web\.|WebKeys|WebPicture)')
 fi
 if [ "$serve" = 1 ]; then

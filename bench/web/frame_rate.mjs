@@ -23,11 +23,16 @@ if (!options.page || !options.native) {
 
 const kFrames = 300;
 
+// The native program's start (loading, the first frames' set-up) is left out as
+// the page's is: a short run's time is taken from a run kFrames frames longer.
 function nativeFps() {
-  const frames = kFrames;
-  const t0 = process.hrtime.bigint();
-  spawnSync(options.native, ['-RGBDEVICE', `-AUTOKILL_TIME=${frames}`], { env: { ...process.env, VANTREL_BACKEND: 'headless' } });
-  return (frames + 1) / (Number(process.hrtime.bigint() - t0) / 1e9);
+  const run = (frames) => {
+    const t0 = process.hrtime.bigint();
+    spawnSync(options.native, ['-RGBDEVICE', `-AUTOKILL_TIME=${frames}`], { env: { ...process.env, VANTREL_BACKEND: 'headless' } });
+    return Number(process.hrtime.bigint() - t0) / 1e9;
+  };
+  const short = run(30);
+  return kFrames / (run(30 + kFrames) - short);
 }
 
 const server = spawn('python3', [new URL('../../web/serve.py', import.meta.url).pathname, options.page, '--port', '0',

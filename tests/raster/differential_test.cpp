@@ -7,6 +7,7 @@
 #include <string>
 
 #include "random_scene.h"
+#include "tile_queue.h"
 
 using namespace rastertest;
 
@@ -137,7 +138,7 @@ TEST(Differential, DrawsLongerThanTheTiledQueueRunInPieces) {
 }
 
 TEST(Differential, TrianglesAndClearsAcrossBandEdges) {
-  // The parallel path deals the target out in bands of 64 rows. Triangles with
+  // The parallel path deals the target out in bands of rows. Triangles with
   // edges and vertices a hair either side of the band edges (snapping moves them
   // by up to half a 1/256 step), slivers one row high, a triangle spanning all the
   // bands and clears that start and end inside bands must come out as on one
@@ -146,7 +147,9 @@ TEST(Differential, TrianglesAndClearsAcrossBandEdges) {
   const float offsets[] = {-0.5f, -1.0f / 256, -1.0f / 512, -0.001f, 0.0f, 0.001f, 1.0f / 512, 1.0f / 256, 0.5f};
   uint32_t colour = 0xFF102030u;
   int k = 0;
-  for (float edge : {63.0f, 64.0f, 127.0f, 128.0f, 191.0f, 192.0f}) {
+  static_assert(3 * raster::TileBatch::kBandRows + 8 < 250, "the band edges must lie inside the target");
+  const float rows = static_cast<float>(raster::TileBatch::kBandRows);
+  for (float edge : {rows - 1, rows, 2 * rows - 1, 2 * rows, 3 * rows - 1, 3 * rows}) {
     for (float d : offsets) {
       float x = static_cast<float>(2 + (k % 9) * 4);
       colour = colour * 1664525u + 1013904223u;

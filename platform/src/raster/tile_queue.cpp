@@ -1,6 +1,7 @@
 #include "tile_queue.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <limits>
 
@@ -11,6 +12,30 @@ namespace {
 // is not a number, so set-up skips it, as it skips a triangle naming no vertex.
 constexpr Vertex kMissingVertex{std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::quiet_NaN(),
                                 0.0f, 0.0f, 0, 0, 0.0f, 0.0f};
+
+// The vertices of triangle `k` of a run whose gathered vertices start at `base`.
+void runTriangle(Primitive primitive, bool oddStart, const Vertex* base, uint32_t k, const Vertex* v[3]) {
+  switch (primitive) {
+    case Primitive::TriangleList:
+      v[0] = base + 3 * k;
+      v[1] = v[0] + 1;
+      v[2] = v[0] + 2;
+      return;
+    case Primitive::TriangleStrip: {
+      // Every second triangle swaps its last two vertices to keep the winding.
+      bool odd = ((k & 1) != 0) != oddStart;
+      v[0] = base + k;
+      v[1] = base + k + (odd ? 2 : 1);
+      v[2] = base + k + (odd ? 1 : 2);
+      return;
+    }
+    case Primitive::TriangleFan:
+      v[0] = base + k + 1;
+      v[1] = base + k + 2;
+      v[2] = base;
+      return;
+  }
+}
 
 }  // namespace
 
@@ -23,6 +48,8 @@ uint32_t triangleCount(const Draw& draw) {
 
 void TileBatch::reset(int32_t rows) {
   bands_ = rows > 0 ? (rows + kBandRows - 1) >> kBandShift : 0;
+  if (bandItems_.size() < static_cast<size_t>(bands_)) bandItems_.resize(static_cast<size_t>(bands_));
+  for (std::vector<BandItem>& items : bandItems_) items.clear();
   draws_.clear();
   clears_.clear();
   copies_.clear();
@@ -63,10 +90,47 @@ void TileBatch::gatherRun(const Draw& draw, uint32_t first, uint32_t triangles) 
   gather(begin, end);
 }
 
+void TileBatch::bin(uint32_t triangle, int from, int to) {
+  const uint32_t command = static_cast<uint32_t>(commands_.size() - 1);
+  for (int band = from; band <= to; ++band) {
+    std::vector<BandItem>& items = bandItems_[static_cast<size_t>(band)];
+    if (!items.empty() && items.back().command == command && items.back().first + items.back().count == triangle) {
+      ++items.back().count;
+    } else {
+      items.push_back(BandItem{command, triangle, 1});
+    }
+  }
+}
+
+// Bins each triangle of the last command by its vertices' rows: a pixel more
+// above and below covers snapping. A coordinate that is not a number leaves the
+// answer to set-up (which rejects it) in every band.
+void TileBatch::binRun(const Command& command) {
+  const Vertex* base = vertices_.data() + command.firstVertex;
+  const float rows = static_cast<float>(kBandRows), bands = static_cast<float>(bands_);
+  for (uint32_t k = 0; k < command.triangles; ++k) {
+    const Vertex* v[3];
+    runTriangle(command.primitive, command.oddStart, base, k, v);
+    float y0 = std::min(v[0]->y, std::min(v[1]->y, v[2]->y)), y1 = std::max(v[0]->y, std::max(v[1]->y, v[2]->y));
+    if (!(y0 <= y1)) {
+      bin(k, 0, bands_ - 1);
+      continue;
+    }
+    // Band b reaches rows [b * rows, (b + 1) * rows): it takes the triangle when
+    // y0 - 1 < (b + 1) * rows and b * rows <= y1 + 1. Dividing by a power of two
+    // is exact, so these are the comparisons themselves.
+    float first = std::floor((y0 - 1.0f) / rows), last = std::floor((y1 + 1.0f) / rows);
+    int from = first <= 0.0f ? 0 : first >= bands ? bands_ : static_cast<int>(first);
+    int to = last >= bands - 1.0f ? bands_ - 1 : last < 0.0f ? -1 : static_cast<int>(last);
+    bin(k, from, to);
+  }
+}
+
 void TileBatch::addRun(uint32_t compiled, const Draw& draw, uint32_t first, uint32_t count) {
   commands_.push_back(Command{Kind::Run, draw.primitive, draw.primitive == Primitive::TriangleStrip && (first & 1) != 0,
                               compiled, static_cast<uint32_t>(vertices_.size()), count});
   gatherRun(draw, first, count);
+  binRun(commands_.back());
   triangles_ += count;
 }
 
@@ -75,6 +139,10 @@ void TileBatch::addClear(const DrawTarget& target, const Rect& rect, const Clear
   commands_.push_back(
       Command{Kind::Clear, Primitive::TriangleList, false, static_cast<uint32_t>(clears_.size() - 1), 0, 1});
   triangles_ += 1;
+  ClipRect area = intersect(target.clip, ClipRect{rect.x1, rect.y1, rect.x2, rect.y2});
+  if (area.empty() || bands_ == 0) return;
+  int from = std::max(area.y0, 0) >> kBandShift, to = std::min(area.y1 - 1, (bands_ << kBandShift) - 1) >> kBandShift;
+  if (from <= to) bin(0, from, to);
 }
 
 void TileBatch::addCopy(const TextureView& from, SharedBytes to) {
@@ -83,76 +151,52 @@ void TileBatch::addCopy(const TextureView& from, SharedBytes to) {
   commands_.push_back(
       Command{Kind::Copy, Primitive::TriangleList, false, static_cast<uint32_t>(copies_.size() - 1), 0, 1});
   triangles_ += 1;
+  bin(0, 0, bands_ - 1);
 }
 
 void TileBatch::keep(SharedBytes bytes) { kept_.push_back(std::move(bytes)); }
 
-void TileBatch::drawRun(const Command& command, const ClipRect& band) const {
-  const CompiledDraw& d = draws_[command.index];
-  const Vertex* base = vertices_.data() + command.firstVertex;
-  const float top = static_cast<float>(band.y0), bottom = static_cast<float>(band.y1);
-  Triangle setUp[kMaxTrianglesPerInput];
-  for (uint32_t k = 0; k < command.triangles; ++k) {
-    const Vertex* v[3] = {base, base, base};
-    switch (command.primitive) {
-      case Primitive::TriangleList:
-        v[0] = base + 3 * k;
-        v[1] = v[0] + 1;
-        v[2] = v[0] + 2;
-        break;
-      case Primitive::TriangleStrip: {
-        // Every second triangle swaps its last two vertices to keep the winding.
-        bool odd = ((k & 1) != 0) != command.oddStart;
-        v[0] = base + k;
-        v[1] = base + k + (odd ? 2 : 1);
-        v[2] = base + k + (odd ? 1 : 2);
-        break;
+void TileBatch::drawItem(const Command& command, const BandItem& item, const ClipRect& band) const {
+  switch (command.kind) {
+    case Kind::Run: {
+      const CompiledDraw& d = draws_[command.index];
+      const Vertex* base = vertices_.data() + command.firstVertex;
+      const ClipRect clip = intersect(d.target.clip, band);
+      Triangle setUp[kMaxTrianglesPerInput];
+      for (uint32_t k = item.first; k < item.first + item.count; ++k) {
+        const Vertex* v[3];
+        runTriangle(command.primitive, command.oddStart, base, k, v);
+        int n = setupTriangle(d.state, v, d.readsSpecular, setUp);
+        for (int i = 0; i < n; ++i) {
+          const Triangle& t = setUp[i];
+          ClipRect area = intersect(clip, ClipRect{t.minX, t.minY, t.maxX + 1, t.maxY + 1});
+          if (!area.empty()) fastFillTriangle(d, t, area);
+        }
       }
-      case Primitive::TriangleFan:
-        v[0] = base + k + 1;
-        v[1] = base + k + 2;
-        v[2] = base;
-        break;
+      return;
     }
-    // Whether the triangle may reach the band, from its vertices alone: a pixel
-    // more above and below covers snapping. A coordinate that is not a number
-    // leaves the answer to set-up (which rejects it).
-    float y0 = std::min(v[0]->y, std::min(v[1]->y, v[2]->y)), y1 = std::max(v[0]->y, std::max(v[1]->y, v[2]->y));
-    if (y0 <= y1 && (y1 + 1.0f < top || y0 - 1.0f >= bottom)) continue;
-    int n = setupTriangle(d.state, v, d.readsSpecular, setUp);
-    for (int i = 0; i < n; ++i) {
-      const Triangle& t = setUp[i];
-      ClipRect area = intersect(intersect(d.target.clip, ClipRect{t.minX, t.minY, t.maxX + 1, t.maxY + 1}), band);
-      if (!area.empty()) fastFillTriangle(d, t, area);
+    case Kind::Clear: {
+      const QueuedClear& c = clears_[command.index];
+      ClipRect area = intersect(intersect(c.target.clip, ClipRect{c.rect.x1, c.rect.y1, c.rect.x2, c.rect.y2}), band);
+      if (!area.empty()) clearRect(c.target, c.rect, c.request, area);
+      return;
+    }
+    case Kind::Copy: {
+      const QueuedCopy& c = copies_[command.index];
+      const size_t rowBytes = static_cast<size_t>(c.from.width) * static_cast<size_t>(c.from.bytesPerTexel);
+      const int32_t last = std::min(band.y1, c.from.height);
+      for (int32_t y = band.y0; y < last; ++y) {
+        std::memcpy(c.to + rowBytes * static_cast<size_t>(y), c.from.bits + static_cast<intptr_t>(y) * c.from.pitch,
+                    rowBytes);
+      }
+      return;
     }
   }
 }
 
 void TileBatch::drawBand(int band) const {
   const ClipRect rows{INT32_MIN, band << kBandShift, INT32_MAX, (band + 1) << kBandShift};
-  for (const Command& command : commands_) {
-    switch (command.kind) {
-      case Kind::Run:
-        drawRun(command, rows);
-        break;
-      case Kind::Clear: {
-        const QueuedClear& c = clears_[command.index];
-        ClipRect area = intersect(intersect(c.target.clip, ClipRect{c.rect.x1, c.rect.y1, c.rect.x2, c.rect.y2}), rows);
-        if (!area.empty()) clearRect(c.target, c.rect, c.request, area);
-        break;
-      }
-      case Kind::Copy: {
-        const QueuedCopy& c = copies_[command.index];
-        const size_t rowBytes = static_cast<size_t>(c.from.width) * static_cast<size_t>(c.from.bytesPerTexel);
-        const int32_t last = std::min(rows.y1, c.from.height);
-        for (int32_t y = rows.y0; y < last; ++y) {
-          std::memcpy(c.to + rowBytes * static_cast<size_t>(y), c.from.bits + static_cast<intptr_t>(y) * c.from.pitch,
-                      rowBytes);
-        }
-        break;
-      }
-    }
-  }
+  for (const BandItem& item : bandItems_[static_cast<size_t>(band)]) drawItem(commands_[item.command], item, rows);
 }
 
 }  // namespace raster

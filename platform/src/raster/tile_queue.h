@@ -2,12 +2,13 @@
 // submission order by the program's thread (a draw's vertices gathered in the
 // order its primitive walks them), then drawn band by band by whichever threads
 // take the bands. The target is cut into bands of kBandRows rows spanning its
-// width. Drawing a band walks the whole record, bins each triangle against the
-// band (its vertices' rows first, which rejects most triangles of other bands
-// before any set-up), sets up those that reach it and draws their part there,
-// in submission order. Bands never share a pixel, so different bands of one
-// batch may be drawn at once on different cores, and the result is the
-// single-threaded fast path's, byte for byte.
+// width. Each command is binned as it is recorded: a band keeps the list of the
+// triangles (by their vertices' rows) and clears that may reach it, in
+// submission order, so drawing a band sets up and draws only those, and the
+// bands can be narrow enough to share a batch evenly between the cores. Bands
+// never share a pixel, so different bands of one batch may be drawn at once on
+// different cores, and the result is the single-threaded fast path's, byte for
+// byte.
 #pragma once
 
 #include <cstdint>
@@ -26,7 +27,7 @@ using SharedBytes = std::shared_ptr<std::vector<uint8_t>>;
 
 class TileBatch {
  public:
-  static constexpr int kBandShift = 6;
+  static constexpr int kBandShift = 5;
   static constexpr int kBandRows = 1 << kBandShift;
   // Bounds the memory one batch takes (its vertices); a longer scene goes on in
   // the next batch.
@@ -77,15 +78,26 @@ class TileBatch {
     uint32_t firstVertex;
     uint32_t triangles;
   };
+  // What a band draws of command `command`: its triangles [first, first + count)
+  // (a clear or a copy: 0, 1).
+  struct BandItem {
+    uint32_t command;
+    uint32_t first;
+    uint32_t count;
+  };
 
   void gatherRun(const Draw& draw, uint32_t first, uint32_t triangles);
-  void drawRun(const Command& command, const ClipRect& band) const;
+  // Adds triangle `triangle` of the last command to bands [from, to].
+  void bin(uint32_t triangle, int from, int to);
+  void binRun(const Command& command);
+  void drawItem(const Command& command, const BandItem& item, const ClipRect& band) const;
 
   int bands_ = 0;
   std::vector<CompiledDraw> draws_;
   std::vector<QueuedClear> clears_;
   std::vector<QueuedCopy> copies_;
   std::vector<Command> commands_;
+  std::vector<std::vector<BandItem>> bandItems_;  // per band, in submission order
   std::vector<Vertex> vertices_;
   std::vector<SharedBytes> kept_;
   uint32_t triangles_ = 0;

@@ -236,19 +236,20 @@ TEST_F(FrameTest, ScheduledCaptureIsTakenOnceAfterItsFrame) {
   fs::remove_all(pattern);
 }
 
-// The capture shows the frame on screen: capture n holds the n-th frame drawn, in
-// a window and in full screen with one, two and three buffers (after a flip the
-// back buffer holds an older page).
+// The capture shows the frame on screen: the one F12 takes between frames and the
+// scheduled one both hold the frame drawn last, in a window and in full screen
+// with one, two and three buffers (after a flip the back buffer holds an older
+// page). Each frame clears to its own blue, a multiple of 16 that a 16-bit mode
+// keeps exactly.
 TEST_F(FrameTest, CaptureHoldsTheFrameOnScreenInEveryBufferingMode) {
-  static DWORD colourOfFrame5;
   const char* displays[] = {"", "-FULLSCREEN"};
   for (const char* display : displays) {
     for (int buffering = 1; buffering <= 3; ++buffering) {
       startMachine(defaultMachine(1024, 768, 32));
       testApp.onRender = [](LPDIRECT3DDEVICE7 device) {
-        D3DCOLOR colour = 0xFF000000u | (DWORD)(testApp.renderSceneCalls * 20);
-        if (testApp.renderSceneCalls == 6) colourOfFrame5 = colour & 0xFFFFFF;
-        device->Clear(0, nullptr, D3DCLEAR_TARGET, colour, 1.0f, 0);
+        device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u | (DWORD)(testApp.renderSceneCalls * 16), 1.0f, 0);
+        // Taken by the main loop after this frame is presented.
+        if (testApp.renderSceneCalls == 3) pt::pressKey(VK_F12);
       };
       std::string pattern = (fs::temp_directory_path() / "shell_frame_XXXXXX").string();
       ASSERT_NE(mkdtemp(pattern.data()), nullptr);
@@ -257,13 +258,21 @@ TEST_F(FrameTest, CaptureHoldsTheFrameOnScreenInEveryBufferingMode) {
       SCOPED_TRACE(commandLine);
       EXPECT_EQ(runShell(commandLine.c_str()), 555);
       EXPECT_EQ(shell.buffering, (DWORD)buffering);
-      std::FILE* file = std::fopen((pattern + "/Screen00.bmp").c_str(), "rb");
-      ASSERT_NE(file, nullptr);
-      unsigned char pixel[3] = {};
-      std::fseek(file, 54, SEEK_SET);
-      EXPECT_EQ(std::fread(pixel, 1, 3, file), 3u);
-      std::fclose(file);
-      EXPECT_EQ(pixel[0], colourOfFrame5 & 0xFF);
+      EXPECT_EQ(shell.fullScreen, *display ? 1 : 0);
+      struct {
+        const char* file;
+        int frameDrawn;
+      } captures[] = {{"/Screen00.bmp", 3}, {"/Screen01.bmp", 6}};  // F12, then -CAPTURE=5
+      for (const auto& capture : captures) {
+        SCOPED_TRACE(capture.file);
+        std::FILE* file = std::fopen((pattern + capture.file).c_str(), "rb");
+        ASSERT_NE(file, nullptr);
+        unsigned char pixel[3] = {};
+        std::fseek(file, 54, SEEK_SET);
+        EXPECT_EQ(std::fread(pixel, 1, 3, file), 3u);
+        std::fclose(file);
+        EXPECT_EQ(pixel[0], capture.frameDrawn * 16);
+      }
       fs::remove_all(pattern);
     }
   }

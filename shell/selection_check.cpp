@@ -239,15 +239,20 @@ static int D3DFEDecideSelection(D3DFESelection* s, int sizeFromMode) {
   return s->fullScreen ? D3DFECheckFullScreen(s) : D3DFECheckWindowDepth(s);
 }
 
+int D3DFEWaitingForDepth(void) { return !shell.ready && !shell.fullScreen && shell.desktopDepth < 16; }
+
 int D3DFECheckRenderingVariables(int* driver, BOOL* fullScreen, int* mode, BOOL* zBufferOn, int* zBufferFormat,
                                  DWORD* buffering, int* device, int sizeFromMode) {
   D3DFESelection s = {*driver, *fullScreen, *mode, *zBufferOn, *zBufferFormat, *buffering, *device};
+  int waiting = D3DFEWaitingForDepth();
   shell.suspended = 1;
   if (shell.fullScreen || shell.displayChanged) shell.ready = 0;
 
   if (!D3DFEDecideSelection(&s, sizeFromMode)) {
-    shell.ready = 1;
-    shell.suspended = 0;
+    // A refusal keeps what ran: a program waiting for a usable depth has nothing
+    // set up to go back to, so it goes on waiting instead of rendering.
+    shell.ready = waiting ? 0 : 1;
+    shell.suspended = waiting ? 1 : 0;
     return 0;
   }
   *driver = s.driver;

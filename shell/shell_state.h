@@ -253,3 +253,6 @@ int D3DFECheckFullScreenMemory(DWORD driver, DWORD width, DWORD height, DWORD de
 DWORD D3DFEBitDepthFlag(DWORD bitCount);
 // The Z depth of a device's Z-buffer format row, 0 when the row does not exist.
 DWORD D3DFEZBufferDepth(int driver, int device, int format);
+// The desktop went below 16 bits in a window and the user declined to end the
+// program: nothing is set up and nothing renders until a usable depth comes back.
+int D3DFEWaitingForDepth(void);

@@ -332,6 +332,12 @@ static void D3DFEResized(HWND window, LPARAM lParam) {
     shell.windowOuterWidth = rect.right - rect.left;
     shell.windowOuterHeight = rect.bottom - rect.top;
   }
+  // No device renders at this depth: the set-up that a usable depth brings back
+  // takes the new size.
+  if (D3DFEWaitingForDepth()) {
+    InvalidateRect(window, NULL, FALSE);
+    return;
+  }
   shell.ready = 0;
   D3DFEReleaseAll();
   D3DFESelection s = D3DFECurrentSelection();
@@ -454,11 +460,8 @@ static void D3DFERepaintLastFrame(HWND window) {
   }
 }
 
-// After the user declined to end the program on a desktop too shallow for any
-// device, nothing renders until the depth changes: the window says so.
-static int D3DFEWaitingForDepth(void) { return !shell.ready && !shell.fullScreen && shell.desktopDepth < 16; }
-
-// The paused message, centred in white on black.
+// The paused message, centred in white on black; while the program waits for a
+// usable depth the window says so.
 static void D3DFEPaintPausedMessage(HWND window) {
   const char* text = D3DFEWaitingForDepth() ? "Paused: colour depth below 16 bpp" : shell.pausedMessage;
   HDC dc = GetDC(window);
@@ -532,7 +535,7 @@ LRESULT CALLBACK D3DFEWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
         LRESULT unused;
         shell.suspended = 1;
         D3DFEHandleWM_SIZE(&unused, window, message, wParam, lParam);
-        shell.suspended = 0;
+        shell.suspended = D3DFEWaitingForDepth();
       }
       return 0;
     case WM_PAINT:

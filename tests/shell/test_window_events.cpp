@@ -63,32 +63,61 @@ TEST_F(WindowEventTest, RestoreRebuildsOnlyWhenItMust) {
   }
 }
 
-// With nothing to render the main loop waits for its next message instead of
+// With nothing to render (minimised, inactive, or waiting for a usable depth after
+// the depth box was declined) the main loop waits for its next message instead of
 // polling. The manual clock moves only when the loop waits, up to the next timer:
-// a polling loop would never reach the restore below. Restored, it renders at once.
-TEST_F(WindowEventTest, MinimisedLoopSleepsUntilItsNextMessage) {
-  static DWORD restoredAt;
-  DWORD minimisedAt = 0, firstFrameAt = 0;
-  int framesBefore = 0, framesAfter = 0;
-  run({[&]() {
-         pt::minimizeWindow(shell.window);
-         minimisedAt = GetTickCount();
-         framesBefore = testApp.renderSceneCalls;
-         // The user restores the window five seconds later.
-         SetTimer(nullptr, 0, 5000, [](HWND, UINT, UINT_PTR id, DWORD) {
-           KillTimer(nullptr, id);
-           restoredAt = GetTickCount();
-           pt::restoreWindow(shell.window);
-         });
+// a polling loop would never reach the user's return below. The frame-rate timer
+// goes on ticking meanwhile (and finds nothing rendered); once the state ends the
+// next frame is rendered at once.
+TEST_F(WindowEventTest, IdleLoopSleepsUntilItsNextMessage) {
+  struct IdleCase {
+    const char* what;
+    void (*enter)();
+    void (*leave)();
+  };
+  static const IdleCase cases[] = {
+      {"minimised", [] { pt::minimizeWindow(shell.window); }, [] { pt::restoreWindow(shell.window); }},
+      {"inactive", [] { pt::setApplicationActive(false); }, [] { pt::setApplicationActive(true); }},
+      {"waiting for a usable depth",
+       [] {
+         pt::queueMessageBoxAnswer(IDCANCEL);
+         pt::changeDesktop(1024, 768, 8);
        },
-       [&]() {
-         firstFrameAt = GetTickCount();
-         framesAfter = testApp.renderSceneCalls;
-       }});
-  EXPECT_EQ(script::stepsRun(), 2u);
-  EXPECT_EQ(restoredAt - minimisedAt, 5000u);
-  EXPECT_EQ(firstFrameAt, restoredAt);
-  EXPECT_EQ(framesAfter, framesBefore + 1);  // nothing rendered while minimised
+       [] { pt::changeDesktop(1024, 768, 32); }},
+  };
+  static const IdleCase* current;
+  static DWORD returnedAt;
+  static DWORD rateWhileIdle;
+  for (const IdleCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    startMachine(platform::defaultMachine(1024, 768, 32));
+    current = &c;
+    returnedAt = 0;
+    rateWhileIdle = ~0u;
+    DWORD idleAt = 0, firstFrameAt = 0;
+    int framesBefore = 0, framesAfter = 0;
+    run({[&]() {
+           c.enter();
+           idleAt = GetTickCount();
+           framesBefore = testApp.renderSceneCalls;
+           // The user comes back five seconds later.
+           SetTimer(nullptr, 0, 5000, [](HWND, UINT, UINT_PTR id, DWORD) {
+             KillTimer(nullptr, id);
+             returnedAt = GetTickCount();
+             rateWhileIdle = shell.framesPerSecond;
+             current->leave();
+           });
+         },
+         [&]() {
+           firstFrameAt = GetTickCount();
+           framesAfter = testApp.renderSceneCalls;
+         }});
+    EXPECT_EQ(script::stepsRun(), 2u);
+    EXPECT_EQ(returnedAt - idleAt, 5000u);
+    EXPECT_EQ(firstFrameAt, returnedAt);
+    EXPECT_EQ(framesAfter, framesBefore + 1);  // nothing rendered meanwhile
+    EXPECT_EQ(rateWhileIdle, 0u);              // timer 99 ticked and found nothing rendered
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -334,6 +363,52 @@ TEST_F(WindowEventTest, DeclinedDepthBoxLeavesAPausedLineInTheWindow) {
   int centre = (text.left + text.right) / 2 - client.left;
   EXPECT_NEAR(centre, (client.right - client.left) / 2, 12);
   EXPECT_EQ(setUps(), 2);  // and the usable depth set it up again
+}
+
+// While it waits for a usable depth the program has nothing set up: what the user
+// does to the window meanwhile (a restore and a command are refused by the depth
+// check, a resize is only noted) neither renders nor sets up nor ends it. The
+// usable depth then sets it up once, at the window's current size.
+TEST_F(WindowEventTest, WaitingForADepthOutlastsRestoreResizeAndCommands) {
+  struct Case {
+    const char* what;
+    void (*act)();
+  } cases[] = {
+      {"minimise and restore",
+       [] {
+         pt::minimizeWindow(shell.window);
+         pt::restoreWindow(shell.window);
+       }},
+      {"resize", [] { pt::resizeWindow(shell.window, 500, 400); }},
+      {"Z-buffer key", [] { pt::pressKey(VK_F5); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    startMachine(platform::defaultMachine(1024, 768, 32));
+    int frames = 0, setUpsBefore = 0;
+    RECT client = {0, 0, 0, 0};
+    int code = run({[&]() {
+                      pt::queueMessageBoxAnswer(IDCANCEL);
+                      pt::changeDesktop(1024, 768, 8);
+                      frames = testApp.renderSceneCalls;
+                      setUpsBefore = setUps();
+                      c.act();
+                      pt::pumpMessages();
+                      EXPECT_EQ(shell.ready, 0);
+                      EXPECT_EQ(shell.suspended, 1);
+                      EXPECT_EQ(testApp.renderSceneCalls, frames);
+                      EXPECT_EQ(setUps(), setUpsBefore);
+                      pt::changeDesktop(1024, 768, 32);
+                    },
+                    [&]() { GetClientRect(shell.window, &client); }});
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(script::stepsRun(), 2u);
+    EXPECT_EQ(setUps(), setUpsBefore + 1);
+    EXPECT_EQ(shell.windowWidth, (DWORD)client.right);
+    EXPECT_EQ(shell.windowHeight, (DWORD)client.bottom);
+    EXPECT_FALSE(logged("Rendering has failed"));
+    EXPECT_FALSE(logged("ERROR"));
+  }
 }
 
 TEST_F(WindowEventTest, UnusableDesktopDepthAnsweredOkEndsTheProgram) {

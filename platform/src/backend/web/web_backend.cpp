@@ -96,6 +96,15 @@ class WebBackend final : public Backend {
     }
   }
 
+  // The page's events come in only while the program is suspended, so a program
+  // with nothing to show sleeps a display frame at a time instead of spinning
+  // until its next yield; a timer may fall due up to one frame late.
+  void waitForEvents(int64_t timeoutMs) override {
+    if (timeoutMs == 0) return;
+    hostWaitAnimationFrame();
+    lastYield_ = emscripten_get_now();
+  }
+
   int messageBox(const MessageBoxRequest& request) override {
     const int answer =
         hostMessageBox(request.text.c_str(), request.caption.c_str(), request.flags, request.defaultAnswer);

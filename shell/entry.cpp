@@ -130,10 +130,18 @@ static void D3DFEApplyFlagsToSelection(void) {
 // A secondary driver that cannot render in a window is taken in full screen, as the
 // application's own secondary flag asks for (it sets the full-screen flag with it);
 // the check would otherwise move a windowed request back to the primary driver.
+// The line names the mode, since a window size asked for cannot be had.
 static void D3DFESecondaryImpliesFullScreen(void) {
   if (!D3DFEWantsSecondary() || shell.fullScreen || drivers[shell.driverIndex].canRenderWindowed) return;
   shell.fullScreen = 1;
-  OutputDebugStringA("Tarvex : The secondary display driver renders only in full screen: starting in full screen.\n");
+  if (shell.modeIndex < 0 || (DWORD)shell.modeIndex >= modeCount[shell.driverIndex]) {
+    OutputDebugStringA("Tarvex : The secondary display driver renders only in full screen: starting in full screen.\n");
+    return;
+  }
+  const DisplayModeRecord* mode = &modes[shell.modeIndex][shell.driverIndex];
+  D3DFEDebugPrint("Tarvex : The secondary display driver renders only in full screen: starting in full screen at "
+                  "%ux%ux%u.\n",
+                  (unsigned)mode->width, (unsigned)mode->height, (unsigned)mode->depth);
 }
 
 // The last Z-buffer format with the Z (and stencil) depths the command line asked

@@ -106,7 +106,7 @@ TEST_F(StartupTest, E5SecondaryWantedWithOneDriver) {
 // request is never moved back to the primary driver.
 TEST_F(StartupTest, SecondaryDriverIsNeverDroppedSilently) {
   static const char kImplied[] = "Tarvex : The secondary display driver renders only in full screen: starting in full "
-                                 "screen.\n";
+                                 "screen at 640x480x16.\n";
   struct Case {
     const char* commandLine;
     bool line;

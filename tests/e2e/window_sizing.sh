@@ -2,8 +2,8 @@
 # What the user does to the window frame reaches the program as on Windows:
 # minimising stops the frames (SC_MINIMIZE), and the program then waits for the
 # window's events instead of polling (its processor time over three seconds is
-# printed; the bound, a quarter of a core, is far above what waiting costs and far
-# below what polling costs); restoring resumes them without a rebuild; dragging the window bigger than the program allows ends at its limit
+# printed; the bound, a quarter of a core over the wall time measured, is far
+# above what waiting costs and far below what polling costs); restoring resumes them without a rebuild; dragging the window bigger than the program allows ends at its limit
 # (WM_SIZING: 1024 x 768 client at most), smaller at 128 x 128, each size rebuilt
 # once; moving the window moves the client area the program draws into.
 source "$(dirname "$0")/lib.sh"
@@ -23,11 +23,14 @@ e2e_wait_for "the window to be minimised (unmapped)" is_map_state IsUnMapped
 pid=$(timeout -k 2 10 xdotool getwindowpid "$window") || fail "the window names no process"
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$pid/stat"; }
 ticks_per_second=$(getconf CLK_TCK)
+started_ms=$(($(date +%s%N) / 1000000))
 ticks_before=$(cpu_ticks)
 sleep 3
 ticks_used=$(($(cpu_ticks) - ticks_before))
-echo "minimised for 3 s: $ticks_used ticks of processor time ($ticks_per_second per second)"
-[ "$ticks_used" -le $((3 * ticks_per_second / 4)) ] || fail "used $ticks_used ticks in 3 s while minimised"
+wall_ms=$(($(date +%s%N) / 1000000 - started_ms))
+echo "minimised for $wall_ms ms: $ticks_used ticks of processor time ($ticks_per_second per second)"
+[ $((ticks_used * 1000 * 4)) -le $((wall_ms * ticks_per_second)) ] ||
+  fail "used $ticks_used ticks in $wall_ms ms while minimised"
 timeout -k 2 10 xdotool windowactivate --sync "$window" 2>/dev/null || timeout -k 2 10 xdotool windowmap "$window"
 e2e_wait_for "the window to be shown again" is_map_state IsViewable
 e2e_wait_for "frames to resume after the restore" e2e_client_changes "$window"

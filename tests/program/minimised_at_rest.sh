@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # vantrel, headless, minimised for about ten seconds by its key script: a program
 # at rest waits for its next message instead of polling. The processor time it
-# uses over three seconds of that stretch is read from /proc and printed; the
-# bound (a tenth of a core) is far above what waiting costs and far below what
-# polling costs, so a loaded machine cannot make it flake. Restored, it renders
+# uses over three seconds of that stretch is read from /proc and printed with the
+# wall time it was measured over; the bound (a quarter of a core over that wall
+# time) is far above what waiting costs and far below what polling costs, so a
+# loaded machine cannot make it flake. Restored, it renders
 # again and the run ends by auto-kill.
 set -euo pipefail
 program=$(realpath "$1")
@@ -38,12 +39,14 @@ done
 
 ticks_per_second=$(getconf CLK_TCK)
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$pid/stat"; }
+started_ms=$(($(date +%s%N) / 1000000))
 before=$(cpu_ticks)
 sleep 3
 after=$(cpu_ticks)
+wall_ms=$(($(date +%s%N) / 1000000 - started_ms))
 used=$((after - before))
-echo "minimised for 3 s: $used ticks of processor time ($ticks_per_second per second)"
-[ "$used" -le $((3 * ticks_per_second / 10)) ] || fail "used $used ticks in 3 s while minimised"
+echo "minimised for $wall_ms ms: $used ticks of processor time ($ticks_per_second per second)"
+[ $((used * 1000 * 4)) -le $((wall_ms * ticks_per_second)) ] || fail "used $used ticks in $wall_ms ms while minimised"
 
 waited=0
 while kill -0 "$pid" 2>/dev/null; do

@@ -48,10 +48,11 @@ void write(Area area, std::size_t depth, const std::string& text) {
   std::fprintf(stderr, "trace %s: %*s%s\n", areaName(area), static_cast<int>(2 * depth), "", text.c_str());
 }
 
-// Something is written inside the open calls: each says first that it began.
-void openEnclosingCalls() {
+// Something is written inside the first `count` open calls: each says first that
+// it began.
+void openEnclosingCalls(std::size_t count) {
   auto& calls = openCalls();
-  for (std::size_t depth = 0; depth < calls.size(); ++depth) {
+  for (std::size_t depth = 0; depth < count && depth < calls.size(); ++depth) {
     OpenCall& call = calls[depth];
     if (call.opened) continue;
     write(call.area, depth, std::string(call.name) + "(" + call.args + ") ...");
@@ -91,7 +92,7 @@ bool fromEnvironment(std::string& error) {
 void set(unsigned areas) { detail::areas = areas; }
 
 void line(Area area, const std::string& text) {
-  openEnclosingCalls();
+  openEnclosingCalls(openCalls().size());
   write(area, openCalls().size(), text);
 }
 
@@ -109,6 +110,7 @@ void Call::finish(const std::string& result) {
   if (calls.size() <= depth_) return;
   // A call still open inside this one ended without a result: it is dropped.
   calls.resize(depth_ + 1);
+  openEnclosingCalls(depth_);
   OpenCall& call = calls.back();
   if (call.opened)
     write(call.area, depth_, std::string("... ") + call.name + " -> " + result);

@@ -30,12 +30,14 @@ void line(Area area, const std::string& text);
 
 // A traced call that returns a result. Its line, "name(args) -> result", is
 // written when it returns. A call that traces something before it returns (a
-// DirectX method that sends a window message, a window procedure that calls
-// DirectX) is written in two parts so that what it did reads beneath it:
+// DirectX method that presents through the backend, a window procedure that
+// sends another message) is written in two parts so that what it did reads
+// beneath it:
 //
-//   trace ddraw: IDirectDraw7::SetCooperativeLevel(0x1 DDSCL_NORMAL) ...
-//   trace win32:   SendMessage(0x1, 0x0005, 0x0, 0x0) -> 0
-//   trace ddraw: ... IDirectDraw7::SetCooperativeLevel -> DD_OK
+//   trace ddraw: IDirectDrawSurface7::Blt((192,144)-(832,624) <- (0,0)-(640,480) DDBLT_WAIT) ...
+//   trace backend:   present()
+//   trace backend:   framePresented()
+//   trace ddraw: ... IDirectDrawSurface7::Blt -> DD_OK
 //
 // Made only while its area is traced; calls end innermost first.
 class Call {

@@ -292,6 +292,12 @@ TEST_F(InjectionTest, EveryInjectedFailureReachesTheCallerThenTheMethodWorksAgai
     EXPECT_EQ(platform::testing::pendingDxFailures(c.method), 0);
     EXPECT_EQ(dxtest::hr(c.call(env)), dxtest::hr(c.natural));
     EXPECT_EQ(platform::testing::dxCallCount(c.method), callsBefore + 3);
+    // The log holds what each call returned, whichever way the method left.
+    auto logged = platform::testing::dxCalls(c.method);
+    ASSERT_GE(logged.size(), 3u);
+    EXPECT_EQ(dxtest::hr(logged[logged.size() - 3].result), dxtest::hr(c.injected));
+    EXPECT_EQ(dxtest::hr(logged[logged.size() - 2].result), dxtest::hr(c.injected));
+    EXPECT_EQ(dxtest::hr(logged.back().result), dxtest::hr(c.natural));
     if (c.after) c.after(env);
     covered.insert(c.method);
   }

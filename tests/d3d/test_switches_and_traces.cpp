@@ -1,6 +1,6 @@
 // The switches a user sets in the environment for the Direct3D layer: the forced
-// rasterizer path and instruction set, the trace of DirectX calls, and the one
-// report of a method this layer does not implement.
+// rasterizer path and instruction set, the trace of DirectX calls with their
+// results, and the one report of a method this layer does not implement.
 #include <cstdlib>
 #include <string>
 
@@ -8,6 +8,7 @@
 #include "d3d/device.h"
 #include "d3d/raster_switches.h"
 #include "ddraw/dx_test.h"
+#include "dxcore/result_names.h"
 #include "raster/compiled_draw.h"
 
 namespace {
@@ -132,7 +133,45 @@ TEST_F(Switches, DirectXTracePrintsEachCallOfTheChosenLayerOnly) {
   ::testing::internal::CaptureStderr();
   device->SetRenderState(D3DRENDERSTATE_ZENABLE, 0);
   std::string d3dTrace = ::testing::internal::GetCapturedStderr();
-  EXPECT_NE(d3dTrace.find("trace d3d: IDirect3DDevice7::SetRenderState(7=0x0)"), std::string::npos) << d3dTrace;
+  EXPECT_EQ(d3dTrace, "trace d3d: IDirect3DDevice7::SetRenderState(7=0x0) -> D3D_OK\n");
+}
+
+TEST_F(Switches, DirectXTraceShowsEachResultAndTheCallsMadeInsideACall) {
+  ASSERT_NE(makeDevice(), nullptr);
+  ASSERT_TRUE(platform::testing::loseDxSurface(back.get()));
+  ASSERT_TRUE(platform::testing::injectDxFailure("IDirect3DDevice7::BeginScene", DDERR_GENERIC));
+  platform::trace::set(platform::trace::DirectDraw | platform::trace::Direct3D);
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(device->BeginScene(), DDERR_GENERIC);
+  EXPECT_EQ(device->EndScene(), D3DERR_SCENE_NOT_IN_SCENE);
+  // Restoring all surfaces restores the lost one through its own Restore.
+  EXPECT_EQ(dd->RestoreAllSurfaces(), DD_OK);
+  EXPECT_EQ(back->IsLost(), DD_OK);
+  std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(said,
+            "trace d3d: IDirect3DDevice7::BeginScene() -> DDERR_GENERIC (injected)\n"
+            "trace d3d: IDirect3DDevice7::EndScene() -> D3DERR_SCENE_NOT_IN_SCENE\n"
+            "trace ddraw: IDirectDraw7::RestoreAllSurfaces() ...\n"
+            "trace ddraw:   IDirectDrawSurface7::Restore() -> DD_OK\n"
+            "trace ddraw: ... IDirectDraw7::RestoreAllSurfaces -> DD_OK\n"
+            "trace ddraw: IDirectDrawSurface7::IsLost() -> DD_OK\n");
+}
+
+TEST(ResultNames, DirectXNamesFirstAndHexForTheRest) {
+  struct Case {
+    HRESULT result;
+    bool direct3D;
+    const char* name;
+  } cases[] = {
+      {DD_OK, false, "DD_OK"},
+      {D3D_OK, true, "D3D_OK"},
+      {DDERR_SURFACELOST, false, "DDERR_SURFACELOST"},
+      {E_INVALIDARG, true, "DDERR_INVALIDPARAMS"},  // the same code
+      {D3DERR_VERTEXBUFFERLOCKED, true, "D3DERR_VERTEXBUFFERLOCKED"},
+      {E_NOINTERFACE, false, "E_NOINTERFACE"},
+      {static_cast<HRESULT>(0x88760ABCu), false, "0x88760ABC"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(dxcore::resultName(c.result, c.direct3D), c.name);
 }
 
 TEST_F(Switches, UnsupportedMethodSaysSoOncePerRun) {

@@ -1,5 +1,9 @@
 // The message queue: non-blocking polling, posting order, the quit code, key
 // translation and key state, paint messages.
+#include <cstdio>
+#include <string>
+
+#include "core/trace.h"
 #include "win32_fixture.h"
 
 namespace {
@@ -50,6 +54,29 @@ TEST_F(QueueTest, QuitComesAfterPostedMessagesWithItsCodeAndOnlyOnce) {
   EXPECT_EQ(msg.message, static_cast<UINT>(WM_QUIT));
   EXPECT_EQ(msg.wParam, 555u);
   EXPECT_FALSE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
+}
+
+TEST_F(QueueTest, TracedSendShowsTheResultAndWhatTheProcedureSentBeneathIt) {
+  HWND window = makeWindow();
+  hook() = [](HWND w, UINT m, WPARAM, LPARAM) {
+    if (m == WM_USER + 1) SendMessageA(w, WM_USER + 2, 2, 0);
+    return false;
+  };
+  platform::trace::set(platform::trace::Win32);
+  ::testing::internal::CaptureStderr();
+  SendMessageA(window, WM_USER + 1, 1, 0);
+  LRESULT length = SendMessageA(window, WM_GETTEXTLENGTH, 0, 0);  // of "Test"
+  std::string said = ::testing::internal::GetCapturedStderr();
+  platform::trace::set(0);
+  EXPECT_EQ(length, 4);
+  char expected[512];
+  std::snprintf(expected, sizeof expected,
+                "trace win32: SendMessage(%p, 0x0401, 0x1, 0x0) ...\n"
+                "trace win32:   SendMessage(%p, 0x0402, 0x2, 0x0) -> 0\n"
+                "trace win32: ... SendMessage -> 0\n"
+                "trace win32: SendMessage(%p, 0x000E, 0x0, 0x0) -> 4\n",
+                static_cast<void*>(window), static_cast<void*>(window), static_cast<void*>(window));
+  EXPECT_EQ(said, expected);
 }
 
 TEST_F(QueueTest, DestroyingTheWindowFromTheProcedurePostsTheQuitCode) {

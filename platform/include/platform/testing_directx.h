@@ -23,14 +23,16 @@ bool injectDxFailure(const std::string& method, HRESULT result, int count = 1, i
 int pendingDxFailures(const std::string& method);
 void clearDxFailures();
 
-// One logged call: the method's name and a short text of its arguments, flags
-// spelled with their DirectX names ("DDFLIP_WAIT|DDFLIP_NOVSYNC"). Every wait for
-// the vertical blank is logged too, as "VerticalBlank" with the method that waited
-// ("Flip" or "WaitForVerticalBlank"). The log keeps the most recent calls; the
-// counts below are kept until the log is cleared.
+// One logged call: the method's name, a short text of its arguments, flags
+// spelled with their DirectX names ("DDFLIP_WAIT|DDFLIP_NOVSYNC"), and the result
+// the caller got (an injected failure included; DD_OK while the call has not
+// returned). Every wait for the vertical blank is logged too, as "VerticalBlank"
+// with the method that waited ("Flip" or "WaitForVerticalBlank"). The log keeps
+// the most recent calls; the counts below are kept until the log is cleared.
 struct DxCall {
   std::string method;
   std::string args;
+  HRESULT result = DD_OK;
 };
 std::vector<DxCall> dxCalls();
 std::vector<DxCall> dxCalls(const std::string& method);

@@ -10,6 +10,7 @@
 #include "device_desc.h"
 #include "direct3d.h"
 #include "dxcore/calls.h"
+#include "dxcore/flag_text.h"
 #include "dxcore/pixel_format.h"
 #include "raster_glue.h"
 #include "raster_switches.h"
@@ -141,22 +142,24 @@ void Device::attachTarget(ddraw::Surface* target) {
 }
 
 HRESULT Device::SetRenderTarget(LPDIRECTDRAWSURFACE7 target, DWORD flags) {
-  if (HRESULT hr = dxcore::enter("IDirect3DDevice7::SetRenderTarget"); hr != DD_OK) return hr;
-  ddraw::Surface* surface = ddraw::Surface::from(target);
-  if (surface == nullptr || flags != 0) return DDERR_INVALIDPARAMS;
-  if (&surface->driver() != &this->target()->driver()) return DDERR_INVALIDPARAMS;
-  if (HRESULT hr = checkTarget(surface); hr != D3D_OK) return hr;
-  // The draws queued for the old target go on; only the old target's memory
-  // going away (its last release) waits for them.
-  attachTarget(surface);
-  return D3D_OK;
+  return dxcore::traced("IDirect3DDevice7::SetRenderTarget", {}, [&] {
+    ddraw::Surface* surface = ddraw::Surface::from(target);
+    if (surface == nullptr || flags != 0) return DDERR_INVALIDPARAMS;
+    if (&surface->driver() != &this->target()->driver()) return DDERR_INVALIDPARAMS;
+    if (HRESULT hr = checkTarget(surface); hr != D3D_OK) return hr;
+    // The draws queued for the old target go on; only the old target's memory
+    // going away (its last release) waits for them.
+    attachTarget(surface);
+    return D3D_OK;
+  });
 }
 
 HRESULT Device::GetRenderTarget(LPDIRECTDRAWSURFACE7* target) {
-  if (HRESULT hr = dxcore::enter("IDirect3DDevice7::GetRenderTarget"); hr != DD_OK) return hr;
-  if (target == nullptr) return DDERR_INVALIDPARAMS;
-  *target = target_.share();
-  return D3D_OK;
+  return dxcore::traced("IDirect3DDevice7::GetRenderTarget", {}, [&] {
+    if (target == nullptr) return DDERR_INVALIDPARAMS;
+    *target = target_.share();
+    return D3D_OK;
+  });
 }
 
 HRESULT Device::checkTargetAlive() const {
@@ -170,27 +173,29 @@ HRESULT Device::checkTargetAlive() const {
 // ---------------------------------------------------------------------------
 
 HRESULT Device::BeginScene() {
-  if (HRESULT hr = dxcore::enter("IDirect3DDevice7::BeginScene"); hr != DD_OK) return hr;
-  if (inScene_) return D3DERR_SCENE_IN_SCENE;
-  if (HRESULT hr = checkTargetAlive(); hr != D3D_OK) return hr;
-  inScene_ = true;
-  return D3D_OK;
+  return dxcore::traced("IDirect3DDevice7::BeginScene", {}, [&] {
+    if (inScene_) return D3DERR_SCENE_IN_SCENE;
+    if (HRESULT hr = checkTargetAlive(); hr != D3D_OK) return hr;
+    inScene_ = true;
+    return D3D_OK;
+  });
 }
 
 HRESULT Device::EndScene() {
-  if (HRESULT hr = dxcore::enter("IDirect3DDevice7::EndScene"); hr != DD_OK) return hr;
-  if (!inScene_) return D3DERR_SCENE_NOT_IN_SCENE;
-  inScene_ = false;
-  // Drawing straight into the primary surface is its presentation: nothing flips
-  // or blits it afterwards, so the scene is finished here. Any other scene runs
-  // on behind the program until someone needs its memory.
-  if (target()->isScreen()) {
-    finishRendering();
-    platform::desktop::framePresented();
-  } else {
-    raster_.submit();
-  }
-  return D3D_OK;
+  return dxcore::traced("IDirect3DDevice7::EndScene", {}, [&] {
+    if (!inScene_) return D3DERR_SCENE_NOT_IN_SCENE;
+    inScene_ = false;
+    // Drawing straight into the primary surface is its presentation: nothing flips
+    // or blits it afterwards, so the scene is finished here. Any other scene runs
+    // on behind the program until someone needs its memory.
+    if (target()->isScreen()) {
+      finishRendering();
+      platform::desktop::framePresented();
+    } else {
+      raster_.submit();
+    }
+    return D3D_OK;
+  });
 }
 
 // ---------------------------------------------------------------------------
@@ -198,28 +203,31 @@ HRESULT Device::EndScene() {
 // ---------------------------------------------------------------------------
 
 HRESULT Device::SetViewport(LPD3DVIEWPORT7 viewport) {
-  char args[80] = "null";
-  if (viewport)
-    std::snprintf(args, sizeof args, "%u,%u %ux%u z %g-%g", static_cast<unsigned>(viewport->dwX),
-                  static_cast<unsigned>(viewport->dwY), static_cast<unsigned>(viewport->dwWidth),
-                  static_cast<unsigned>(viewport->dwHeight), static_cast<double>(viewport->dvMinZ),
-                  static_cast<double>(viewport->dvMaxZ));
-  if (HRESULT hr = dxcore::enter("IDirect3DDevice7::SetViewport", args); hr != DD_OK) return hr;
-  if (viewport == nullptr || viewport->dwWidth == 0 || viewport->dwHeight == 0) return DDERR_INVALIDPARAMS;
-  const uint64_t right = uint64_t{viewport->dwX} + viewport->dwWidth;
-  const uint64_t bottom = uint64_t{viewport->dwY} + viewport->dwHeight;
-  if (right > target()->width() || bottom > target()->height()) return DDERR_INVALIDPARAMS;
-  if (!(viewport->dvMinZ >= 0.0f && viewport->dvMaxZ <= 1.0f && viewport->dvMinZ <= viewport->dvMaxZ))
-    return DDERR_INVALIDPARAMS;
-  viewport_ = *viewport;
-  return D3D_OK;
+  std::string args =
+      viewport == nullptr
+          ? dxcore::text::printed("null")
+          : dxcore::text::printed("%u,%u %ux%u z %g-%g", static_cast<unsigned>(viewport->dwX),
+                                  static_cast<unsigned>(viewport->dwY), static_cast<unsigned>(viewport->dwWidth),
+                                  static_cast<unsigned>(viewport->dwHeight), static_cast<double>(viewport->dvMinZ),
+                                  static_cast<double>(viewport->dvMaxZ));
+  return dxcore::traced("IDirect3DDevice7::SetViewport", std::move(args), [&] {
+    if (viewport == nullptr || viewport->dwWidth == 0 || viewport->dwHeight == 0) return DDERR_INVALIDPARAMS;
+    const uint64_t right = uint64_t{viewport->dwX} + viewport->dwWidth;
+    const uint64_t bottom = uint64_t{viewport->dwY} + viewport->dwHeight;
+    if (right > target()->width() || bottom > target()->height()) return DDERR_INVALIDPARAMS;
+    if (!(viewport->dvMinZ >= 0.0f && viewport->dvMaxZ <= 1.0f && viewport->dvMinZ <= viewport->dvMaxZ))
+      return DDERR_INVALIDPARAMS;
+    viewport_ = *viewport;
+    return D3D_OK;
+  });
 }
 
 HRESULT Device::GetViewport(LPD3DVIEWPORT7 viewport) {
-  if (HRESULT hr = dxcore::enter("IDirect3DDevice7::GetViewport"); hr != DD_OK) return hr;
-  if (viewport == nullptr) return DDERR_INVALIDPARAMS;
-  *viewport = viewport_;
-  return D3D_OK;
+  return dxcore::traced("IDirect3DDevice7::GetViewport", {}, [&] {
+    if (viewport == nullptr) return DDERR_INVALIDPARAMS;
+    *viewport = viewport_;
+    return D3D_OK;
+  });
 }
 
 D3DMATRIX* Device::transform(D3DTRANSFORMSTATETYPE type) {
@@ -262,35 +270,38 @@ HRESULT Device::MultiplyTransform(D3DTRANSFORMSTATETYPE type, LPD3DMATRIX matrix
 // ---------------------------------------------------------------------------
 
 HRESULT Device::SetRenderState(D3DRENDERSTATETYPE state, DWORD value) {
-  if (HRESULT hr = dxcore::enter("IDirect3DDevice7::SetRenderState", stateArgs(state, value)); hr != DD_OK) return hr;
-  if (!StateBlock::validRenderState(state)) return DDERR_INVALIDPARAMS;
-  state_.render[state] = value;
-  return D3D_OK;
+  return dxcore::traced("IDirect3DDevice7::SetRenderState", stateArgs(state, value), [&] {
+    if (!StateBlock::validRenderState(state)) return DDERR_INVALIDPARAMS;
+    state_.render[state] = value;
+    return D3D_OK;
+  });
 }
 
 HRESULT Device::GetRenderState(D3DRENDERSTATETYPE state, LPDWORD value) {
-  if (HRESULT hr = dxcore::enter("IDirect3DDevice7::GetRenderState"); hr != DD_OK) return hr;
-  if (value == nullptr || !StateBlock::validRenderState(state)) return DDERR_INVALIDPARAMS;
-  *value = state_.render[state];
-  return D3D_OK;
+  return dxcore::traced("IDirect3DDevice7::GetRenderState", {}, [&] {
+    if (value == nullptr || !StateBlock::validRenderState(state)) return DDERR_INVALIDPARAMS;
+    *value = state_.render[state];
+    return D3D_OK;
+  });
 }
 
 HRESULT Device::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE state, DWORD value) {
-  if (HRESULT hr = dxcore::enter("IDirect3DDevice7::SetTextureStageState", stageArgs(stage, state, value)); hr != DD_OK)
-    return hr;
-  if (!StateBlock::validStage(stage) || !StateBlock::validStageState(state)) return DDERR_INVALIDPARAMS;
-  state_.stage[stage][state] = value;
-  // The old combined addressing state sets both directions.
-  if (state == D3DTSS_ADDRESS) state_.stage[stage][D3DTSS_ADDRESSU] = state_.stage[stage][D3DTSS_ADDRESSV] = value;
-  return D3D_OK;
+  return dxcore::traced("IDirect3DDevice7::SetTextureStageState", stageArgs(stage, state, value), [&] {
+    if (!StateBlock::validStage(stage) || !StateBlock::validStageState(state)) return DDERR_INVALIDPARAMS;
+    state_.stage[stage][state] = value;
+    // The old combined addressing state sets both directions.
+    if (state == D3DTSS_ADDRESS) state_.stage[stage][D3DTSS_ADDRESSU] = state_.stage[stage][D3DTSS_ADDRESSV] = value;
+    return D3D_OK;
+  });
 }
 
 HRESULT Device::GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE state, LPDWORD value) {
-  if (HRESULT hr = dxcore::enter("IDirect3DDevice7::GetTextureStageState"); hr != DD_OK) return hr;
-  if (value == nullptr || !StateBlock::validStage(stage) || !StateBlock::validStageState(state))
-    return DDERR_INVALIDPARAMS;
-  *value = state_.stage[stage][state];
-  return D3D_OK;
+  return dxcore::traced("IDirect3DDevice7::GetTextureStageState", {}, [&] {
+    if (value == nullptr || !StateBlock::validStage(stage) || !StateBlock::validStageState(state))
+      return DDERR_INVALIDPARAMS;
+    *value = state_.stage[stage][state];
+    return D3D_OK;
+  });
 }
 
 HRESULT Device::ValidateDevice(LPDWORD passes) {
@@ -310,53 +321,57 @@ HRESULT Device::ValidateDevice(LPDWORD passes) {
 // ---------------------------------------------------------------------------
 
 HRESULT Device::SetTexture(DWORD stage, LPDIRECTDRAWSURFACE7 texture) {
-  if (HRESULT hr = dxcore::enter("IDirect3DDevice7::SetTexture", stageArgs(stage, 0, texture != nullptr)); hr != DD_OK)
-    return hr;
-  if (!StateBlock::validStage(stage)) return DDERR_INVALIDPARAMS;
-  if (texture != nullptr) {
-    ddraw::Surface* surface = ddraw::Surface::from(texture);
-    if (surface == nullptr || !(surface->caps().dwCaps & DDSCAPS_TEXTURE)) return DDERR_INVALIDPARAMS;
-  }
-  textures_[stage] = dxcore::ComPtr<IDirectDrawSurface7>::retain(texture);
-  return D3D_OK;
+  return dxcore::traced("IDirect3DDevice7::SetTexture", stageArgs(stage, 0, texture != nullptr), [&] {
+    if (!StateBlock::validStage(stage)) return DDERR_INVALIDPARAMS;
+    if (texture != nullptr) {
+      ddraw::Surface* surface = ddraw::Surface::from(texture);
+      if (surface == nullptr || !(surface->caps().dwCaps & DDSCAPS_TEXTURE)) return DDERR_INVALIDPARAMS;
+    }
+    textures_[stage] = dxcore::ComPtr<IDirectDrawSurface7>::retain(texture);
+    return D3D_OK;
+  });
 }
 
 HRESULT Device::GetTexture(DWORD stage, LPDIRECTDRAWSURFACE7* texture) {
-  if (HRESULT hr = dxcore::enter("IDirect3DDevice7::GetTexture"); hr != DD_OK) return hr;
-  if (texture == nullptr || !StateBlock::validStage(stage)) return DDERR_INVALIDPARAMS;
-  *texture = textures_[stage].share();
-  return D3D_OK;
+  return dxcore::traced("IDirect3DDevice7::GetTexture", {}, [&] {
+    if (texture == nullptr || !StateBlock::validStage(stage)) return DDERR_INVALIDPARAMS;
+    *texture = textures_[stage].share();
+    return D3D_OK;
+  });
 }
 
 // A straight copy: the two textures must share a pixel format.
 HRESULT Device::Load(LPDIRECTDRAWSURFACE7 destination, LPPOINT destinationPoint, LPDIRECTDRAWSURFACE7 source,
                      LPRECT sourceRect, DWORD flags) {
-  if (HRESULT hr = dxcore::enter("IDirect3DDevice7::Load"); hr != DD_OK) return hr;
-  ddraw::Surface* to = ddraw::Surface::from(destination);
-  ddraw::Surface* from = ddraw::Surface::from(source);
-  if (to == nullptr || from == nullptr || flags != 0) return DDERR_INVALIDPARAMS;
-  if (!(to->caps().dwCaps & DDSCAPS_TEXTURE) || !(from->caps().dwCaps & DDSCAPS_TEXTURE)) return DDERR_INVALIDPARAMS;
-  if (!dxcore::samePixelFormat(to->format(), from->format())) return DDERR_INVALIDPIXELFORMAT;
-  if (to->lost() || from->lost()) return DDERR_SURFACELOST;
-  if (to->locked() || from->locked()) return DDERR_SURFACEBUSY;
-  const RECT area = sourceRect ? *sourceRect : RECT{0, 0, static_cast<LONG>(from->width()), static_cast<LONG>(from->height())};
-  const POINT at = destinationPoint ? *destinationPoint : POINT{0, 0};
-  if (area.left < 0 || area.top < 0 || area.right <= area.left || area.bottom <= area.top ||
-      area.right > static_cast<LONG>(from->width()) || area.bottom > static_cast<LONG>(from->height()))
-    return DDERR_INVALIDRECT;
-  if (at.x < 0 || at.y < 0 || at.x + (area.right - area.left) > static_cast<LONG>(to->width()) ||
-      at.y + (area.bottom - area.top) > static_cast<LONG>(to->height()))
-    return DDERR_INVALIDRECT;
-  dxcore::finishAllRendering();
-  ddraw::MemoryView d = to->memory();
-  ddraw::MemoryView s = from->memory();
-  if (d.bits == nullptr || s.bits == nullptr) return DDERR_SURFACELOST;
-  const size_t rowBytes = static_cast<size_t>(area.right - area.left) * s.bytesPerPixel;
-  for (LONG y = 0; y < area.bottom - area.top; ++y)
-    std::memcpy(d.bits + static_cast<intptr_t>(at.y + y) * d.pitch + static_cast<intptr_t>(at.x) * d.bytesPerPixel,
-                s.bits + static_cast<intptr_t>(area.top + y) * s.pitch + static_cast<intptr_t>(area.left) * s.bytesPerPixel,
-                rowBytes);
-  return D3D_OK;
+  return dxcore::traced("IDirect3DDevice7::Load", {}, [&] {
+    ddraw::Surface* to = ddraw::Surface::from(destination);
+    ddraw::Surface* from = ddraw::Surface::from(source);
+    if (to == nullptr || from == nullptr || flags != 0) return DDERR_INVALIDPARAMS;
+    if (!(to->caps().dwCaps & DDSCAPS_TEXTURE) || !(from->caps().dwCaps & DDSCAPS_TEXTURE)) return DDERR_INVALIDPARAMS;
+    if (!dxcore::samePixelFormat(to->format(), from->format())) return DDERR_INVALIDPIXELFORMAT;
+    if (to->lost() || from->lost()) return DDERR_SURFACELOST;
+    if (to->locked() || from->locked()) return DDERR_SURFACEBUSY;
+    const RECT area =
+        sourceRect ? *sourceRect : RECT{0, 0, static_cast<LONG>(from->width()), static_cast<LONG>(from->height())};
+    const POINT at = destinationPoint ? *destinationPoint : POINT{0, 0};
+    if (area.left < 0 || area.top < 0 || area.right <= area.left || area.bottom <= area.top ||
+        area.right > static_cast<LONG>(from->width()) || area.bottom > static_cast<LONG>(from->height()))
+      return DDERR_INVALIDRECT;
+    if (at.x < 0 || at.y < 0 || at.x + (area.right - area.left) > static_cast<LONG>(to->width()) ||
+        at.y + (area.bottom - area.top) > static_cast<LONG>(to->height()))
+      return DDERR_INVALIDRECT;
+    dxcore::finishAllRendering();
+    ddraw::MemoryView d = to->memory();
+    ddraw::MemoryView s = from->memory();
+    if (d.bits == nullptr || s.bits == nullptr) return DDERR_SURFACELOST;
+    const size_t rowBytes = static_cast<size_t>(area.right - area.left) * s.bytesPerPixel;
+    for (LONG y = 0; y < area.bottom - area.top; ++y)
+      std::memcpy(
+          d.bits + static_cast<intptr_t>(at.y + y) * d.pitch + static_cast<intptr_t>(at.x) * d.bytesPerPixel,
+          s.bits + static_cast<intptr_t>(area.top + y) * s.pitch + static_cast<intptr_t>(area.left) * s.bytesPerPixel,
+          rowBytes);
+    return D3D_OK;
+  });
 }
 
 // ---------------------------------------------------------------------------
@@ -364,20 +379,22 @@ HRESULT Device::Load(LPDIRECTDRAWSURFACE7 destination, LPPOINT destinationPoint,
 // ---------------------------------------------------------------------------
 
 HRESULT Device::GetCaps(LPD3DDEVICEDESC7 desc) {
-  if (HRESULT hr = dxcore::enter("IDirect3DDevice7::GetCaps"); hr != DD_OK) return hr;
-  if (desc == nullptr) return DDERR_INVALIDPARAMS;
-  describeDevice(spec_, *desc);
-  return D3D_OK;
+  return dxcore::traced("IDirect3DDevice7::GetCaps", {}, [&] {
+    if (desc == nullptr) return DDERR_INVALIDPARAMS;
+    describeDevice(spec_, *desc);
+    return D3D_OK;
+  });
 }
 
 HRESULT Device::EnumTextureFormats(LPD3DENUMPIXELFORMATSCALLBACK callback, LPVOID context) {
-  if (HRESULT hr = dxcore::enter("IDirect3DDevice7::EnumTextureFormats"); hr != DD_OK) return hr;
-  if (callback == nullptr) return DDERR_INVALIDPARAMS;
-  for (const auto& spec : spec_.textureFormats) {
-    DDPIXELFORMAT format = dxcore::toPixelFormat(spec);
-    if (callback(&format, context) == D3DENUMRET_CANCEL) break;
-  }
-  return D3D_OK;
+  return dxcore::traced("IDirect3DDevice7::EnumTextureFormats", {}, [&] {
+    if (callback == nullptr) return DDERR_INVALIDPARAMS;
+    for (const auto& spec : spec_.textureFormats) {
+      DDPIXELFORMAT format = dxcore::toPixelFormat(spec);
+      if (callback(&format, context) == D3DENUMRET_CANCEL) break;
+    }
+    return D3D_OK;
+  });
 }
 
 HRESULT Device::GetDirect3D(LPDIRECT3D7* direct3D) {

@@ -82,27 +82,28 @@ void Device::bindTarget() {
 }
 
 HRESULT Device::Clear(DWORD count, LPD3DRECT rects, DWORD flags, D3DCOLOR color, D3DVALUE z, DWORD stencil) {
-  char args[96];
-  std::snprintf(args, sizeof args, "%s rects=%u color=0x%08X z=%g", dxcore::text::clearFlags(flags).c_str(),
-                static_cast<unsigned>(count), static_cast<unsigned>(color), static_cast<double>(z));
-  if (HRESULT hr = dxcore::enter("IDirect3DDevice7::Clear", args); hr != DD_OK) return hr;
-  if (flags == 0 || (flags & ~(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL))) return DDERR_INVALIDPARAMS;
-  if (count > 0 && rects == nullptr) return DDERR_INVALIDPARAMS;
-  if (!(z >= 0.0f && z <= 1.0f)) return DDERR_INVALIDPARAMS;
-  if ((flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) && depth() == nullptr) return D3DERR_ZBUFFER_NOTPRESENT;
-  if ((flags & D3DCLEAR_STENCIL) && !dxcore::hasStencil(depth()->format())) return D3DERR_STENCILBUFFER_NOTPRESENT;
-  if (HRESULT hr = checkTargetAlive(); hr != D3D_OK) return hr;
+  std::string args =
+      dxcore::text::printed("%s rects=%u color=0x%08X z=%g", dxcore::text::clearFlags(flags).c_str(),
+                            static_cast<unsigned>(count), static_cast<unsigned>(color), static_cast<double>(z));
+  return dxcore::traced("IDirect3DDevice7::Clear", std::move(args), [&] {
+    if (flags == 0 || (flags & ~(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL))) return DDERR_INVALIDPARAMS;
+    if (count > 0 && rects == nullptr) return DDERR_INVALIDPARAMS;
+    if (!(z >= 0.0f && z <= 1.0f)) return DDERR_INVALIDPARAMS;
+    if ((flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) && depth() == nullptr) return D3DERR_ZBUFFER_NOTPRESENT;
+    if ((flags & D3DCLEAR_STENCIL) && !dxcore::hasStencil(depth()->format())) return D3DERR_STENCILBUFFER_NOTPRESENT;
+    if (HRESULT hr = checkTargetAlive(); hr != D3D_OK) return hr;
 
-  std::vector<raster::Rect> areas;
-  const D3DRECT whole{{0}, {0}, {static_cast<LONG>(target()->width())}, {static_cast<LONG>(target()->height())}};
-  for (DWORD i = 0; i < std::max<DWORD>(count, 1); ++i) {
-    RECT r = clipToViewport(count ? rects[i] : whole, viewport_);
-    if (r.right > r.left && r.bottom > r.top) areas.push_back(raster::Rect{r.left, r.top, r.right, r.bottom});
-  }
-  if (areas.empty()) return D3D_OK;
-  bindTarget();
-  raster_.clear(areas.data(), static_cast<uint32_t>(areas.size()), toRasterClearFlags(flags), color, z, stencil);
-  return D3D_OK;
+    std::vector<raster::Rect> areas;
+    const D3DRECT whole{{0}, {0}, {static_cast<LONG>(target()->width())}, {static_cast<LONG>(target()->height())}};
+    for (DWORD i = 0; i < std::max<DWORD>(count, 1); ++i) {
+      RECT r = clipToViewport(count ? rects[i] : whole, viewport_);
+      if (r.right > r.left && r.bottom > r.top) areas.push_back(raster::Rect{r.left, r.top, r.right, r.bottom});
+    }
+    if (areas.empty()) return D3D_OK;
+    bindTarget();
+    raster_.clear(areas.data(), static_cast<uint32_t>(areas.size()), toRasterClearFlags(flags), color, z, stencil);
+    return D3D_OK;
+  });
 }
 
 HRESULT Device::draw(D3DPRIMITIVETYPE type, DWORD fvf, const void* vertices, DWORD vertexCount, const WORD* indices,
@@ -142,43 +143,41 @@ HRESULT Device::draw(D3DPRIMITIVETYPE type, DWORD fvf, const void* vertices, DWO
 }
 
 HRESULT Device::DrawPrimitive(D3DPRIMITIVETYPE type, DWORD fvf, LPVOID vertices, DWORD vertexCount, DWORD flags) {
-  if (HRESULT hr = dxcore::enter("IDirect3DDevice7::DrawPrimitive", drawArgs(type, vertexCount, 0)); hr != DD_OK)
-    return hr;
-  return draw(type, fvf, vertices, vertexCount, nullptr, 0, flags);
+  return dxcore::traced("IDirect3DDevice7::DrawPrimitive", drawArgs(type, vertexCount, 0),
+                        [&] { return draw(type, fvf, vertices, vertexCount, nullptr, 0, flags); });
 }
 
 HRESULT Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, DWORD fvf, LPVOID vertices, DWORD vertexCount,
                                      LPWORD indices, DWORD indexCount, DWORD flags) {
-  if (HRESULT hr = dxcore::enter("IDirect3DDevice7::DrawIndexedPrimitive", drawArgs(type, vertexCount, indexCount));
-      hr != DD_OK)
-    return hr;
-  if (indices == nullptr || indexCount == 0) return DDERR_INVALIDPARAMS;
-  return draw(type, fvf, vertices, vertexCount, indices, indexCount, flags);
+  return dxcore::traced("IDirect3DDevice7::DrawIndexedPrimitive", drawArgs(type, vertexCount, indexCount), [&] {
+    if (indices == nullptr || indexCount == 0) return DDERR_INVALIDPARAMS;
+    return draw(type, fvf, vertices, vertexCount, indices, indexCount, flags);
+  });
 }
 
 HRESULT Device::DrawPrimitiveVB(D3DPRIMITIVETYPE type, LPDIRECT3DVERTEXBUFFER7 buffer, DWORD start, DWORD count,
                                 DWORD flags) {
-  if (HRESULT hr = dxcore::enter("IDirect3DDevice7::DrawPrimitiveVB", drawArgs(type, count, 0)); hr != DD_OK) return hr;
-  VertexBuffer* vb = VertexBuffer::from(buffer);
-  if (vb == nullptr) return DDERR_INVALIDPARAMS;
-  if (vb->locked()) return D3DERR_VERTEXBUFFERLOCKED;
-  if (uint64_t{start} + count > vb->vertexCount()) return DDERR_INVALIDPARAMS;
-  const uint8_t* first = vb->data() + static_cast<size_t>(start) * vertexSize(vb->fvf());
-  return draw(type, vb->fvf(), first, count, nullptr, 0, flags);
+  return dxcore::traced("IDirect3DDevice7::DrawPrimitiveVB", drawArgs(type, count, 0), [&] {
+    VertexBuffer* vb = VertexBuffer::from(buffer);
+    if (vb == nullptr) return DDERR_INVALIDPARAMS;
+    if (vb->locked()) return D3DERR_VERTEXBUFFERLOCKED;
+    if (uint64_t{start} + count > vb->vertexCount()) return DDERR_INVALIDPARAMS;
+    const uint8_t* first = vb->data() + static_cast<size_t>(start) * vertexSize(vb->fvf());
+    return draw(type, vb->fvf(), first, count, nullptr, 0, flags);
+  });
 }
 
 // Indices count from `start`: index i names vertex start + i of the buffer.
 HRESULT Device::DrawIndexedPrimitiveVB(D3DPRIMITIVETYPE type, LPDIRECT3DVERTEXBUFFER7 buffer, DWORD start, DWORD count,
                                        LPWORD indices, DWORD indexCount, DWORD flags) {
-  if (HRESULT hr = dxcore::enter("IDirect3DDevice7::DrawIndexedPrimitiveVB", drawArgs(type, count, indexCount));
-      hr != DD_OK)
-    return hr;
-  VertexBuffer* vb = VertexBuffer::from(buffer);
-  if (vb == nullptr || indices == nullptr || indexCount == 0) return DDERR_INVALIDPARAMS;
-  if (vb->locked()) return D3DERR_VERTEXBUFFERLOCKED;
-  if (uint64_t{start} + count > vb->vertexCount()) return DDERR_INVALIDPARAMS;
-  const uint8_t* first = vb->data() + static_cast<size_t>(start) * vertexSize(vb->fvf());
-  return draw(type, vb->fvf(), first, count, indices, indexCount, flags);
+  return dxcore::traced("IDirect3DDevice7::DrawIndexedPrimitiveVB", drawArgs(type, count, indexCount), [&] {
+    VertexBuffer* vb = VertexBuffer::from(buffer);
+    if (vb == nullptr || indices == nullptr || indexCount == 0) return DDERR_INVALIDPARAMS;
+    if (vb->locked()) return D3DERR_VERTEXBUFFERLOCKED;
+    if (uint64_t{start} + count > vb->vertexCount()) return DDERR_INVALIDPARAMS;
+    const uint8_t* first = vb->data() + static_cast<size_t>(start) * vertexSize(vb->fvf());
+    return draw(type, vb->fvf(), first, count, indices, indexCount, flags);
+  });
 }
 
 }  // namespace d3d

@@ -44,45 +44,49 @@ HRESULT Direct3D::QueryInterface(REFIID riid, void** object) {
 }
 
 HRESULT Direct3D::EnumDevices(LPD3DENUMDEVICESCALLBACK7 callback, LPVOID context) {
-  if (HRESULT hr = dxcore::enter("IDirect3D7::EnumDevices"); hr != DD_OK) return hr;
-  if (callback == nullptr) return DDERR_INVALIDPARAMS;
-  for (const auto& device : driver().spec().devices) {
-    D3DDEVICEDESC7 desc;
-    describeDevice(device, desc);
-    std::vector<char> description = writableCopy(device.description);
-    std::vector<char> name = writableCopy(device.name);
-    if (callback(description.data(), name.data(), &desc, context) == D3DENUMRET_CANCEL) break;
-  }
-  return D3D_OK;
+  return dxcore::traced("IDirect3D7::EnumDevices", {}, [&] {
+    if (callback == nullptr) return DDERR_INVALIDPARAMS;
+    for (const auto& device : driver().spec().devices) {
+      D3DDEVICEDESC7 desc;
+      describeDevice(device, desc);
+      std::vector<char> description = writableCopy(device.description);
+      std::vector<char> name = writableCopy(device.name);
+      if (callback(description.data(), name.data(), &desc, context) == D3DENUMRET_CANCEL) break;
+    }
+    return D3D_OK;
+  });
 }
 
 HRESULT Direct3D::EnumZBufferFormats(REFCLSID deviceGuid, LPD3DENUMPIXELFORMATSCALLBACK callback, LPVOID context) {
-  if (HRESULT hr = dxcore::enter("IDirect3D7::EnumZBufferFormats"); hr != DD_OK) return hr;
-  if (callback == nullptr) return DDERR_INVALIDPARAMS;
-  const platform::DeviceSpec* device = driver().findDevice(deviceGuid);
-  if (device == nullptr) return DDERR_INVALIDPARAMS;
-  for (const auto& spec : device->zBufferFormats) {
-    DDPIXELFORMAT format = dxcore::toPixelFormat(spec);
-    if (callback(&format, context) == D3DENUMRET_CANCEL) break;
-  }
-  return D3D_OK;
+  return dxcore::traced("IDirect3D7::EnumZBufferFormats", {}, [&] {
+    if (callback == nullptr) return DDERR_INVALIDPARAMS;
+    const platform::DeviceSpec* device = driver().findDevice(deviceGuid);
+    if (device == nullptr) return DDERR_INVALIDPARAMS;
+    for (const auto& spec : device->zBufferFormats) {
+      DDPIXELFORMAT format = dxcore::toPixelFormat(spec);
+      if (callback(&format, context) == D3DENUMRET_CANCEL) break;
+    }
+    return D3D_OK;
+  });
 }
 
 HRESULT Direct3D::CreateDevice(REFCLSID deviceGuid, LPDIRECTDRAWSURFACE7 target, LPDIRECT3DDEVICE7* device) {
-  if (HRESULT hr = dxcore::enter("IDirect3D7::CreateDevice"); hr != DD_OK) return hr;
-  if (device == nullptr) return DDERR_INVALIDPARAMS;
-  *device = nullptr;
-  const platform::DeviceSpec* spec = driver().findDevice(deviceGuid);
-  if (spec == nullptr) return DDERR_INVALIDPARAMS;
-  return Device::create(this, *spec, target, device);
+  return dxcore::traced("IDirect3D7::CreateDevice", {}, [&] {
+    if (device == nullptr) return DDERR_INVALIDPARAMS;
+    *device = nullptr;
+    const platform::DeviceSpec* spec = driver().findDevice(deviceGuid);
+    if (spec == nullptr) return DDERR_INVALIDPARAMS;
+    return Device::create(this, *spec, target, device);
+  });
 }
 
 HRESULT Direct3D::CreateVertexBuffer(LPD3DVERTEXBUFFERDESC desc, LPDIRECT3DVERTEXBUFFER7* buffer, DWORD flags) {
-  if (HRESULT hr = dxcore::enter("IDirect3D7::CreateVertexBuffer"); hr != DD_OK) return hr;
-  if (buffer == nullptr) return DDERR_INVALIDPARAMS;
-  *buffer = nullptr;
-  if (desc == nullptr || desc->dwSize != sizeof(D3DVERTEXBUFFERDESC) || flags != 0) return DDERR_INVALIDPARAMS;
-  return VertexBuffer::create(this, *desc, buffer);
+  return dxcore::traced("IDirect3D7::CreateVertexBuffer", {}, [&] {
+    if (buffer == nullptr) return DDERR_INVALIDPARAMS;
+    *buffer = nullptr;
+    if (desc == nullptr || desc->dwSize != sizeof(D3DVERTEXBUFFERDESC) || flags != 0) return DDERR_INVALIDPARAMS;
+    return VertexBuffer::create(this, *desc, buffer);
+  });
 }
 
 HRESULT Direct3D::EvictManagedTextures() { return D3D_OK; }

@@ -83,21 +83,23 @@ HRESULT VertexBuffer::QueryInterface(REFIID riid, void** object) {
 }
 
 HRESULT VertexBuffer::Lock(DWORD flags, LPVOID* data, LPDWORD size) {
-  if (HRESULT hr = dxcore::enter("IDirect3DVertexBuffer7::Lock", dxcore::text::lockFlags(flags)); hr != DD_OK) return hr;
-  if (data == nullptr) return DDERR_INVALIDPARAMS;
-  *data = nullptr;
-  if (locked_) return D3DERR_VERTEXBUFFERLOCKED;
-  locked_ = true;
-  *data = bytes_.data();
-  if (size != nullptr) *size = static_cast<DWORD>(bytes_.size());
-  return D3D_OK;
+  return dxcore::traced("IDirect3DVertexBuffer7::Lock", dxcore::text::lockFlags(flags), [&] {
+    if (data == nullptr) return DDERR_INVALIDPARAMS;
+    *data = nullptr;
+    if (locked_) return D3DERR_VERTEXBUFFERLOCKED;
+    locked_ = true;
+    *data = bytes_.data();
+    if (size != nullptr) *size = static_cast<DWORD>(bytes_.size());
+    return D3D_OK;
+  });
 }
 
 HRESULT VertexBuffer::Unlock() {
-  if (HRESULT hr = dxcore::enter("IDirect3DVertexBuffer7::Unlock"); hr != DD_OK) return hr;
-  if (!locked_) return D3DERR_VERTEXBUFFERUNLOCKFAILED;
-  locked_ = false;
-  return D3D_OK;
+  return dxcore::traced("IDirect3DVertexBuffer7::Unlock", {}, [&] {
+    if (!locked_) return D3DERR_VERTEXBUFFERUNLOCKFAILED;
+    locked_ = false;
+    return D3D_OK;
+  });
 }
 
 HRESULT VertexBuffer::GetVertexBufferDesc(LPD3DVERTEXBUFFERDESC desc) {

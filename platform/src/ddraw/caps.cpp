@@ -62,25 +62,27 @@ void describeEmulationCaps(DDCAPS& caps) {
 }
 
 HRESULT DirectDraw::GetCaps(LPDDCAPS driverCaps, LPDDCAPS emulationCaps) {
-  if (HRESULT hr = dxcore::enter("IDirectDraw7::GetCaps"); hr != DD_OK) return hr;
-  if (driverCaps == nullptr && emulationCaps == nullptr) return DDERR_INVALIDPARAMS;
-  if ((driverCaps && driverCaps->dwSize != sizeof(DDCAPS)) ||
-      (emulationCaps && emulationCaps->dwSize != sizeof(DDCAPS)))
-    return DDERR_INVALIDPARAMS;
-  if (driverCaps) describeDriverCaps(*driver_, *driverCaps);
-  if (emulationCaps) describeEmulationCaps(*emulationCaps);
-  return DD_OK;
+  return dxcore::traced("IDirectDraw7::GetCaps", {}, [&] {
+    if (driverCaps == nullptr && emulationCaps == nullptr) return DDERR_INVALIDPARAMS;
+    if ((driverCaps && driverCaps->dwSize != sizeof(DDCAPS)) ||
+        (emulationCaps && emulationCaps->dwSize != sizeof(DDCAPS)))
+      return DDERR_INVALIDPARAMS;
+    if (driverCaps) describeDriverCaps(*driver_, *driverCaps);
+    if (emulationCaps) describeEmulationCaps(*emulationCaps);
+    return DD_OK;
+  });
 }
 
 HRESULT DirectDraw::GetAvailableVidMem(LPDDSCAPS2 caps, LPDWORD total, LPDWORD available) {
-  std::string args = caps ? dxcore::text::caps(*caps) : std::string("null");
-  if (HRESULT hr = dxcore::enter("IDirectDraw7::GetAvailableVidMem", args); hr != DD_OK) return hr;
-  if (caps == nullptr || (total == nullptr && available == nullptr)) return DDERR_INVALIDPARAMS;
-  if (caps->dwCaps & DDSCAPS_SYSTEMMEMORY) return DDERR_INVALIDCAPS;
-  const Pool pool = driver_->poolFor(caps->dwCaps);
-  if (total) *total = static_cast<DWORD>(driver_->total(pool));
-  if (available) *available = static_cast<DWORD>(driver_->available(pool));
-  return DD_OK;
+  std::string args = caps ? dxcore::text::caps(*caps) : dxcore::text::printed("null");
+  return dxcore::traced("IDirectDraw7::GetAvailableVidMem", std::move(args), [&] {
+    if (caps == nullptr || (total == nullptr && available == nullptr)) return DDERR_INVALIDPARAMS;
+    if (caps->dwCaps & DDSCAPS_SYSTEMMEMORY) return DDERR_INVALIDCAPS;
+    const Pool pool = driver_->poolFor(caps->dwCaps);
+    if (total) *total = static_cast<DWORD>(driver_->total(pool));
+    if (available) *available = static_cast<DWORD>(driver_->available(pool));
+    return DD_OK;
+  });
 }
 
 }  // namespace ddraw

@@ -1,10 +1,9 @@
 // Clipper.
 #include "clipper.h"
 
-#include <cstdio>
-
 #include "core/desktop.h"
 #include "dxcore/calls.h"
+#include "dxcore/flag_text.h"
 
 namespace ddraw {
 
@@ -46,12 +45,13 @@ HRESULT Clipper::IsClipListChanged(BOOL* changed) {
 HRESULT Clipper::SetClipList(LPRGNDATA, DWORD) { return dxcore::unsupported("IDirectDrawClipper::SetClipList"); }
 
 HRESULT Clipper::SetHWnd(DWORD flags, HWND window) {
-  char args[48];
-  std::snprintf(args, sizeof args, "flags=%u window=%p", static_cast<unsigned>(flags), static_cast<void*>(window));
-  if (HRESULT hr = dxcore::enter("IDirectDrawClipper::SetHWnd", args); hr != DD_OK) return hr;
-  if (flags != 0) return DDERR_INVALIDPARAMS;
-  window_ = window;
-  return DD_OK;
+  std::string args =
+      dxcore::text::printed("flags=%u window=%p", static_cast<unsigned>(flags), static_cast<void*>(window));
+  return dxcore::traced("IDirectDrawClipper::SetHWnd", std::move(args), [&] {
+    if (flags != 0) return DDERR_INVALIDPARAMS;
+    window_ = window;
+    return DD_OK;
+  });
 }
 
 }  // namespace ddraw

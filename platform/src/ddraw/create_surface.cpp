@@ -56,22 +56,22 @@ HRESULT checkCaps(const DDSCAPS2& caps) {
 }  // namespace
 
 HRESULT DirectDraw::CreateSurface(LPDDSURFACEDESC2 desc, LPDIRECTDRAWSURFACE7* surface, IUnknown* outer) {
-  if (HRESULT hr = dxcore::enter("IDirectDraw7::CreateSurface", dxcore::text::surfaceDesc(desc)); hr != DD_OK)
+  return dxcore::traced("IDirectDraw7::CreateSurface", dxcore::text::surfaceDesc(desc), [&] {
+    if (surface == nullptr) return DDERR_INVALIDPARAMS;
+    *surface = nullptr;
+    if (outer != nullptr) return DXCORE_CLASS_E_NOAGGREGATION;
+    if (desc == nullptr || desc->dwSize != sizeof(DDSURFACEDESC2)) return DDERR_INVALIDPARAMS;
+    if (cooperativeFlags_ == 0) return DDERR_NOCOOPERATIVELEVELSET;
+    // Surfaces in the program's own memory are not offered.
+    if (desc->dwFlags & DDSD_LPSURFACE) return DDERR_UNSUPPORTED;
+    noticeModeChange();
+    const DDSCAPS2 caps = (desc->dwFlags & DDSD_CAPS) ? desc->ddsCaps : DDSCAPS2{};
+    if (HRESULT hr = checkCaps(caps); hr != DD_OK) return hr;
+    Surface* made = nullptr;
+    HRESULT hr = (caps.dwCaps & DDSCAPS_PRIMARYSURFACE) ? createPrimary(*desc, &made) : createOffscreen(*desc, &made);
+    *surface = made;
     return hr;
-  if (surface == nullptr) return DDERR_INVALIDPARAMS;
-  *surface = nullptr;
-  if (outer != nullptr) return DXCORE_CLASS_E_NOAGGREGATION;
-  if (desc == nullptr || desc->dwSize != sizeof(DDSURFACEDESC2)) return DDERR_INVALIDPARAMS;
-  if (cooperativeFlags_ == 0) return DDERR_NOCOOPERATIVELEVELSET;
-  // Surfaces in the program's own memory are not offered.
-  if (desc->dwFlags & DDSD_LPSURFACE) return DDERR_UNSUPPORTED;
-  noticeModeChange();
-  const DDSCAPS2 caps = (desc->dwFlags & DDSD_CAPS) ? desc->ddsCaps : DDSCAPS2{};
-  if (HRESULT hr = checkCaps(caps); hr != DD_OK) return hr;
-  Surface* made = nullptr;
-  HRESULT hr = (caps.dwCaps & DDSCAPS_PRIMARYSURFACE) ? createPrimary(*desc, &made) : createOffscreen(*desc, &made);
-  *surface = made;
-  return hr;
+  });
 }
 
 // ---------------------------------------------------------------------------

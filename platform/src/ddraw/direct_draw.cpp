@@ -57,13 +57,14 @@ HRESULT DirectDraw::QueryInterface(REFIID riid, void** object) {
     return S_OK;
   }
   if (riid == IID_IDirect3D7) {
-    if (HRESULT hr = dxcore::enter("IDirectDraw7::QueryInterface", "IID_IDirect3D7"); hr != DD_OK) return hr;
-    // Without Direct3D linked in, this DirectDraw has no 3D interface to give.
-    if (direct3DMaker == nullptr) return E_NOINTERFACE;
-    IDirect3D7* direct3D = direct3DMaker(this);
-    if (direct3D == nullptr) return E_OUTOFMEMORY;
-    *object = direct3D;
-    return S_OK;
+    return dxcore::traced("IDirectDraw7::QueryInterface", "IID_IDirect3D7", [&] {
+      // Without Direct3D linked in, this DirectDraw has no 3D interface to give.
+      if (direct3DMaker == nullptr) return E_NOINTERFACE;
+      IDirect3D7* direct3D = direct3DMaker(this);
+      if (direct3D == nullptr) return E_OUTOFMEMORY;
+      *object = direct3D;
+      return S_OK;
+    });
   }
   return E_NOINTERFACE;
 }
@@ -107,48 +108,50 @@ void DirectDraw::reactivated() {
 }
 
 HRESULT DirectDraw::SetCooperativeLevel(HWND window, DWORD flags) {
-  char args[96];
-  std::snprintf(args, sizeof args, "%p %s", static_cast<void*>(window), dxcore::text::cooperativeFlags(flags).c_str());
-  if (HRESULT hr = dxcore::enter("IDirectDraw7::SetCooperativeLevel", args); hr != DD_OK) return hr;
-  const bool normal = flags & DDSCL_NORMAL;
-  const bool exclusiveAsked = (flags & DDSCL_EXCLUSIVE) && (flags & DDSCL_FULLSCREEN);
-  if (normal == exclusiveAsked) return DDERR_INVALIDPARAMS;
-  if (normal && (flags & (DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN))) return DDERR_INVALIDPARAMS;
-  if (exclusiveAsked && window == nullptr) return DDERR_INVALIDPARAMS;
-  noticeModeChange();
-  DirectDraw* owner = exclusiveOwner();
-  if (exclusiveAsked) {
-    if ((owner != nullptr && owner != this) || platform::desktop::heldByOtherProgram())
-      return DDERR_EXCLUSIVEMODEALREADYSET;
+  std::string args =
+      dxcore::text::printed("%p %s", static_cast<void*>(window), dxcore::text::cooperativeFlags(flags).c_str());
+  return dxcore::traced("IDirectDraw7::SetCooperativeLevel", std::move(args), [&] {
+    const bool normal = flags & DDSCL_NORMAL;
+    const bool exclusiveAsked = (flags & DDSCL_EXCLUSIVE) && (flags & DDSCL_FULLSCREEN);
+    if (normal == exclusiveAsked) return DDERR_INVALIDPARAMS;
+    if (normal && (flags & (DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN))) return DDERR_INVALIDPARAMS;
+    if (exclusiveAsked && window == nullptr) return DDERR_INVALIDPARAMS;
+    noticeModeChange();
+    DirectDraw* owner = exclusiveOwner();
+    if (exclusiveAsked) {
+      if ((owner != nullptr && owner != this) || platform::desktop::heldByOtherProgram())
+        return DDERR_EXCLUSIVEMODEALREADYSET;
+      cooperativeFlags_ = flags;
+      window_ = window;
+      if (owner != this) {
+        const ScreenMode desktop = currentScreenMode();
+        setExclusiveOwner(this);
+        platform::desktop::setExclusiveWindow(window);
+        loseVideoSurfaces();
+        if (driver_->isPrimaryDisplay())
+          driver_->lendDesktopMemory(uint64_t{desktop.width} * desktop.height * desktop.bitsPerPixel / 8);
+      }
+      return DD_OK;
+    }
     cooperativeFlags_ = flags;
     window_ = window;
-    if (owner != this) {
-      const ScreenMode desktop = currentScreenMode();
-      setExclusiveOwner(this);
-      platform::desktop::setExclusiveWindow(window);
-      loseVideoSurfaces();
-      if (driver_->isPrimaryDisplay())
-        driver_->lendDesktopMemory(uint64_t{desktop.width} * desktop.height * desktop.bitsPerPixel / 8);
-    }
+    if (owner == this) leaveExclusiveMode();
+    knownMode_ = currentScreenMode();
     return DD_OK;
-  }
-  cooperativeFlags_ = flags;
-  window_ = window;
-  if (owner == this) leaveExclusiveMode();
-  knownMode_ = currentScreenMode();
-  return DD_OK;
+  });
 }
 
 HRESULT DirectDraw::TestCooperativeLevel() {
-  if (HRESULT hr = dxcore::enter("IDirectDraw7::TestCooperativeLevel"); hr != DD_OK) return hr;
-  noticeModeChange();
-  DirectDraw* owner = exclusiveOwner();
-  const bool held = platform::desktop::heldByOtherProgram();
-  if (owner == this && !held) return DD_OK;
-  if (cooperativeFlags_ & DDSCL_EXCLUSIVE) return DDERR_NOEXCLUSIVEMODE;
-  if (owner != nullptr || held) return DDERR_EXCLUSIVEMODEALREADYSET;
-  if (currentScreenMode() != knownMode_) return DDERR_WRONGMODE;
-  return DD_OK;
+  return dxcore::traced("IDirectDraw7::TestCooperativeLevel", {}, [&] {
+    noticeModeChange();
+    DirectDraw* owner = exclusiveOwner();
+    const bool held = platform::desktop::heldByOtherProgram();
+    if (owner == this && !held) return DD_OK;
+    if (cooperativeFlags_ & DDSCL_EXCLUSIVE) return DDERR_NOEXCLUSIVEMODE;
+    if (owner != nullptr || held) return DDERR_EXCLUSIVEMODEALREADYSET;
+    if (currentScreenMode() != knownMode_) return DDERR_WRONGMODE;
+    return DD_OK;
+  });
 }
 
 // ---------------------------------------------------------------------------
@@ -156,13 +159,13 @@ HRESULT DirectDraw::TestCooperativeLevel() {
 // ---------------------------------------------------------------------------
 
 HRESULT DirectDraw::WaitForVerticalBlank(DWORD flags, HANDLE) {
-  if (HRESULT hr = dxcore::enter("IDirectDraw7::WaitForVerticalBlank", dxcore::text::waitFlags(flags)); hr != DD_OK)
-    return hr;
-  if (flags == DDWAITVB_BLOCKBEGINEVENT) return DDERR_UNSUPPORTED;
-  if (flags != DDWAITVB_BLOCKBEGIN && flags != DDWAITVB_BLOCKEND) return DDERR_INVALIDPARAMS;
-  dxcore::enter("VerticalBlank", "WaitForVerticalBlank");
-  platform::desktop::waitVerticalBlank();
-  return DD_OK;
+  return dxcore::traced("IDirectDraw7::WaitForVerticalBlank", dxcore::text::waitFlags(flags), [&] {
+    if (flags == DDWAITVB_BLOCKBEGINEVENT) return DDERR_UNSUPPORTED;
+    if (flags != DDWAITVB_BLOCKBEGIN && flags != DDWAITVB_BLOCKEND) return DDERR_INVALIDPARAMS;
+    dxcore::note("VerticalBlank", "WaitForVerticalBlank");
+    platform::desktop::waitVerticalBlank();
+    return DD_OK;
+  });
 }
 
 HRESULT DirectDraw::GetVerticalBlankStatus(LPBOOL inVerticalBlank) {
@@ -186,7 +189,9 @@ HRESULT DirectDraw::GetMonitorFrequency(LPDWORD frequency) {
 
 // The screen always shows the surface GDI draws on: the front buffer's memory is
 // the screen itself.
-HRESULT DirectDraw::FlipToGDISurface() { return dxcore::enter("IDirectDraw7::FlipToGDISurface"); }
+HRESULT DirectDraw::FlipToGDISurface() {
+  return dxcore::traced("IDirectDraw7::FlipToGDISurface", {}, [] { return DD_OK; });
+}
 
 HRESULT DirectDraw::GetGDISurface(LPDIRECTDRAWSURFACE7* surface) {
   if (surface == nullptr) return DDERR_INVALIDPARAMS;
@@ -201,25 +206,27 @@ HRESULT DirectDraw::GetGDISurface(LPDIRECTDRAWSURFACE7* surface) {
 // ---------------------------------------------------------------------------
 
 HRESULT DirectDraw::CreateClipper(DWORD flags, LPDIRECTDRAWCLIPPER* clipper, IUnknown* outer) {
-  if (HRESULT hr = dxcore::enter("IDirectDraw7::CreateClipper"); hr != DD_OK) return hr;
-  if (clipper == nullptr) return DDERR_INVALIDPARAMS;
-  *clipper = nullptr;
-  if (outer != nullptr) return DXCORE_CLASS_E_NOAGGREGATION;
-  if (flags != 0) return DDERR_INVALIDPARAMS;
-  auto* made = new (std::nothrow) Clipper();
-  if (made == nullptr) return DDERR_OUTOFMEMORY;
-  *clipper = made;
-  return DD_OK;
+  return dxcore::traced("IDirectDraw7::CreateClipper", {}, [&] {
+    if (clipper == nullptr) return DDERR_INVALIDPARAMS;
+    *clipper = nullptr;
+    if (outer != nullptr) return DXCORE_CLASS_E_NOAGGREGATION;
+    if (flags != 0) return DDERR_INVALIDPARAMS;
+    auto* made = new (std::nothrow) Clipper();
+    if (made == nullptr) return DDERR_OUTOFMEMORY;
+    *clipper = made;
+    return DD_OK;
+  });
 }
 
 HRESULT DirectDraw::RestoreAllSurfaces() {
-  if (HRESULT hr = dxcore::enter("IDirectDraw7::RestoreAllSurfaces"); hr != DD_OK) return hr;
-  HRESULT result = DD_OK;
-  for (Surface* surface : surfacesOf(this)) {
-    if (surface->role() == Role::BackBuffer || !surface->lost()) continue;
-    if (HRESULT hr = surface->Restore(); hr != DD_OK) result = hr;
-  }
-  return result;
+  return dxcore::traced("IDirectDraw7::RestoreAllSurfaces", {}, [&] {
+    HRESULT result = DD_OK;
+    for (Surface* surface : surfacesOf(this)) {
+      if (surface->role() == Role::BackBuffer || !surface->lost()) continue;
+      if (HRESULT hr = surface->Restore(); hr != DD_OK) result = hr;
+    }
+    return result;
+  });
 }
 
 HRESULT DirectDraw::GetDeviceIdentifier(LPDDDEVICEIDENTIFIER2 identifier, DWORD) {

@@ -1,11 +1,11 @@
 // Display modes: listing, switching and putting the desktop's back.
-#include <cstdio>
 #include <cstring>
 #include <vector>
 
 #include "core/desktop.h"
 #include "direct_draw.h"
 #include "dxcore/calls.h"
+#include "dxcore/flag_text.h"
 #include "dxcore/pixel_format.h"
 
 namespace ddraw {
@@ -43,69 +43,73 @@ bool sameSize(const DDSURFACEDESC2& a, const DDSURFACEDESC2& b) {
 
 HRESULT DirectDraw::EnumDisplayModes(DWORD flags, LPDDSURFACEDESC2 filter, LPVOID context,
                                      LPDDENUMMODESCALLBACK2 callback) {
-  char args[32];
-  std::snprintf(args, sizeof args, "flags=0x%X", static_cast<unsigned>(flags));
-  if (HRESULT hr = dxcore::enter("IDirectDraw7::EnumDisplayModes", args); hr != DD_OK) return hr;
-  if (callback == nullptr) return DDERR_INVALIDPARAMS;
-  if (flags & ~(DDEDM_REFRESHRATES | DDEDM_STANDARDVGAMODES)) return DDERR_INVALIDPARAMS;
-  if (filter != nullptr && filter->dwSize != sizeof(DDSURFACEDESC2)) return DDERR_INVALIDPARAMS;
-  const bool withRefresh = flags & DDEDM_REFRESHRATES;
-  std::vector<DDSURFACEDESC2> reported;
-  for (const auto& mode : driver_->spec().modes) {
-    DDSURFACEDESC2 desc = describeMode(mode, withRefresh);
-    if (!matchesFilter(desc, filter)) continue;
-    // Without refresh rates a mode listed at several rates is reported once.
-    bool seen = false;
-    for (const auto& r : reported) seen = seen || (sameSize(r, desc) && (!withRefresh || r.dwRefreshRate == desc.dwRefreshRate));
-    if (seen) continue;
-    reported.push_back(desc);
-    if (callback(&desc, context) == DDENUMRET_CANCEL) break;
-  }
-  return DD_OK;
+  std::string args = dxcore::text::printed("flags=0x%X", static_cast<unsigned>(flags));
+  return dxcore::traced("IDirectDraw7::EnumDisplayModes", std::move(args), [&] {
+    if (callback == nullptr) return DDERR_INVALIDPARAMS;
+    if (flags & ~(DDEDM_REFRESHRATES | DDEDM_STANDARDVGAMODES)) return DDERR_INVALIDPARAMS;
+    if (filter != nullptr && filter->dwSize != sizeof(DDSURFACEDESC2)) return DDERR_INVALIDPARAMS;
+    const bool withRefresh = flags & DDEDM_REFRESHRATES;
+    std::vector<DDSURFACEDESC2> reported;
+    for (const auto& mode : driver_->spec().modes) {
+      DDSURFACEDESC2 desc = describeMode(mode, withRefresh);
+      if (!matchesFilter(desc, filter)) continue;
+      // Without refresh rates a mode listed at several rates is reported once.
+      bool seen = false;
+      for (const auto& r : reported)
+        seen = seen || (sameSize(r, desc) && (!withRefresh || r.dwRefreshRate == desc.dwRefreshRate));
+      if (seen) continue;
+      reported.push_back(desc);
+      if (callback(&desc, context) == DDENUMRET_CANCEL) break;
+    }
+    return DD_OK;
+  });
 }
 
 HRESULT DirectDraw::SetDisplayMode(DWORD width, DWORD height, DWORD bitsPerPixel, DWORD refreshRate, DWORD flags) {
-  char args[64];
-  std::snprintf(args, sizeof args, "%ux%ux%u refresh=%u", static_cast<unsigned>(width), static_cast<unsigned>(height),
-                static_cast<unsigned>(bitsPerPixel), static_cast<unsigned>(refreshRate));
-  if (HRESULT hr = dxcore::enter("IDirectDraw7::SetDisplayMode", args); hr != DD_OK) return hr;
-  if (flags & ~DDSDM_STANDARDVGAMODE) return DDERR_INVALIDPARAMS;
-  DirectDraw* owner = exclusiveOwner();
-  if (owner != nullptr && owner != this) return DDERR_NOEXCLUSIVEMODE;
-  bool listed = false;
-  for (const auto& mode : driver_->spec().modes)
-    listed = listed || (mode.width == width && mode.height == height && mode.bitsPerPixel == bitsPerPixel &&
-                        (refreshRate == 0 || mode.refreshRate == refreshRate));
-  if (!listed) return DDERR_INVALIDMODE;
-  // The switch sends WM_DISPLAYCHANGE into the program, which may ask about the
-  // cooperative level from inside: the new mode is already the one it knows.
-  const ScreenMode before = knownMode_;
-  knownMode_ = ScreenMode{width, height, bitsPerPixel};
-  if (!platform::desktop::setDisplayMode(width, height, bitsPerPixel)) {
-    knownMode_ = before;
-    return DDERR_UNSUPPORTEDMODE;
-  }
-  changedMode_ = true;
-  knownMode_ = currentScreenMode();
-  modeChanged();
-  return DD_OK;
+  std::string args =
+      dxcore::text::printed("%ux%ux%u refresh=%u", static_cast<unsigned>(width), static_cast<unsigned>(height),
+                            static_cast<unsigned>(bitsPerPixel), static_cast<unsigned>(refreshRate));
+  return dxcore::traced("IDirectDraw7::SetDisplayMode", std::move(args), [&] {
+    if (flags & ~DDSDM_STANDARDVGAMODE) return DDERR_INVALIDPARAMS;
+    DirectDraw* owner = exclusiveOwner();
+    if (owner != nullptr && owner != this) return DDERR_NOEXCLUSIVEMODE;
+    bool listed = false;
+    for (const auto& mode : driver_->spec().modes)
+      listed = listed || (mode.width == width && mode.height == height && mode.bitsPerPixel == bitsPerPixel &&
+                          (refreshRate == 0 || mode.refreshRate == refreshRate));
+    if (!listed) return DDERR_INVALIDMODE;
+    // The switch sends WM_DISPLAYCHANGE into the program, which may ask about the
+    // cooperative level from inside: the new mode is already the one it knows.
+    const ScreenMode before = knownMode_;
+    knownMode_ = ScreenMode{width, height, bitsPerPixel};
+    if (!platform::desktop::setDisplayMode(width, height, bitsPerPixel)) {
+      knownMode_ = before;
+      return DDERR_UNSUPPORTEDMODE;
+    }
+    changedMode_ = true;
+    knownMode_ = currentScreenMode();
+    modeChanged();
+    return DD_OK;
+  });
 }
 
 HRESULT DirectDraw::RestoreDisplayMode() {
-  if (HRESULT hr = dxcore::enter("IDirectDraw7::RestoreDisplayMode"); hr != DD_OK) return hr;
-  if (changedMode_) putDisplayModeBack();
-  return DD_OK;
+  return dxcore::traced("IDirectDraw7::RestoreDisplayMode", {}, [&] {
+    if (changedMode_) putDisplayModeBack();
+    return DD_OK;
+  });
 }
 
 HRESULT DirectDraw::GetDisplayMode(LPDDSURFACEDESC2 desc) {
-  if (HRESULT hr = dxcore::enter("IDirectDraw7::GetDisplayMode"); hr != DD_OK) return hr;
-  if (desc == nullptr || desc->dwSize != sizeof(DDSURFACEDESC2)) return DDERR_INVALIDPARAMS;
-  const auto& screen = platform::desktop::screen();
-  platform::DisplayModeSpec mode{screen.width, screen.height, screen.bitsPerPixel,
-                                 platform::currentMachine().refreshRate};
-  *desc = describeMode(mode, true);
-  desc->lPitch = static_cast<LONG>(screen.pitch);
-  return DD_OK;
+  return dxcore::traced("IDirectDraw7::GetDisplayMode", {}, [&] {
+    if (desc == nullptr || desc->dwSize != sizeof(DDSURFACEDESC2)) return DDERR_INVALIDPARAMS;
+    const auto& screen = platform::desktop::screen();
+    platform::DisplayModeSpec mode{screen.width, screen.height, screen.bitsPerPixel,
+                                   platform::currentMachine().refreshRate};
+    *desc = describeMode(mode, true);
+    desc->lPitch = static_cast<LONG>(screen.pitch);
+    return DD_OK;
+  });
 }
 
 }  // namespace ddraw

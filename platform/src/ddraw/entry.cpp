@@ -45,48 +45,52 @@ HRESULT enumerateDrivers(DWORD flags, Report report) {
 }  // namespace
 
 extern "C" HRESULT WINAPI DirectDrawEnumerateExA(LPDDENUMCALLBACKEXA callback, LPVOID context, DWORD flags) {
-  if (HRESULT hr = dxcore::enter("DirectDrawEnumerateExA", dxcore::text::enumFlags(flags)); hr != DD_OK) return hr;
-  if (callback == nullptr) return DDERR_INVALIDPARAMS;
-  if (flags & ~(DDENUM_ATTACHEDSECONDARYDEVICES | DDENUM_DETACHEDSECONDARYDEVICES | DDENUM_NONDISPLAYDEVICES))
-    return DDERR_INVALIDPARAMS;
-  return enumerateDrivers(flags, [&](GUID* guid, LPSTR description, LPSTR name) {
-    return callback(guid, description, name, context, nullptr) != FALSE;
+  return dxcore::traced("DirectDrawEnumerateExA", dxcore::text::enumFlags(flags), [&] {
+    if (callback == nullptr) return DDERR_INVALIDPARAMS;
+    if (flags & ~(DDENUM_ATTACHEDSECONDARYDEVICES | DDENUM_DETACHEDSECONDARYDEVICES | DDENUM_NONDISPLAYDEVICES))
+      return DDERR_INVALIDPARAMS;
+    return enumerateDrivers(flags, [&](GUID* guid, LPSTR description, LPSTR name) {
+      return callback(guid, description, name, context, nullptr) != FALSE;
+    });
   });
 }
 
 extern "C" HRESULT WINAPI DirectDrawEnumerateA(LPDDENUMCALLBACKA callback, LPVOID context) {
-  if (HRESULT hr = dxcore::enter("DirectDrawEnumerateA"); hr != DD_OK) return hr;
-  if (callback == nullptr) return DDERR_INVALIDPARAMS;
-  return enumerateDrivers(0, [&](GUID* guid, LPSTR description, LPSTR name) {
-    return callback(guid, description, name, context) != FALSE;
+  return dxcore::traced("DirectDrawEnumerateA", {}, [&] {
+    if (callback == nullptr) return DDERR_INVALIDPARAMS;
+    return enumerateDrivers(0, [&](GUID* guid, LPSTR description, LPSTR name) {
+      return callback(guid, description, name, context) != FALSE;
+    });
   });
 }
 
 extern "C" HRESULT WINAPI DirectDrawCreateEx(GUID* guid, LPVOID* directDraw, REFIID iid, IUnknown* outer) {
-  if (HRESULT hr = dxcore::enter("DirectDrawCreateEx", guid ? "driver" : "primary"); hr != DD_OK) return hr;
-  if (directDraw == nullptr) return DDERR_INVALIDPARAMS;
-  *directDraw = nullptr;
-  if (outer != nullptr) return DXCORE_CLASS_E_NOAGGREGATION;
-  if (iid != IID_IDirectDraw7) return DDERR_INVALIDPARAMS;
-  // The special values DDCREATE_EMULATIONONLY (1) and DDCREATE_HARDWAREONLY (2)
-  // are not addresses; both mean the primary display driver here.
-  if (reinterpret_cast<uintptr_t>(guid) < 0x10000) guid = nullptr;
-  auto driver = ddraw::driverFor(guid);
-  if (!driver) return DDERR_INVALIDDIRECTDRAWGUID;
-  auto* made = new (std::nothrow) ddraw::DirectDraw(std::move(driver));
-  if (made == nullptr) return DDERR_OUTOFMEMORY;
-  *directDraw = static_cast<IDirectDraw7*>(made);
-  return DD_OK;
+  return dxcore::traced("DirectDrawCreateEx", guid ? "driver" : "primary", [&] {
+    if (directDraw == nullptr) return DDERR_INVALIDPARAMS;
+    *directDraw = nullptr;
+    if (outer != nullptr) return DXCORE_CLASS_E_NOAGGREGATION;
+    if (iid != IID_IDirectDraw7) return DDERR_INVALIDPARAMS;
+    // The special values DDCREATE_EMULATIONONLY (1) and DDCREATE_HARDWAREONLY (2)
+    // are not addresses; both mean the primary display driver here.
+    if (reinterpret_cast<uintptr_t>(guid) < 0x10000) guid = nullptr;
+    auto driver = ddraw::driverFor(guid);
+    if (!driver) return DDERR_INVALIDDIRECTDRAWGUID;
+    auto* made = new (std::nothrow) ddraw::DirectDraw(std::move(driver));
+    if (made == nullptr) return DDERR_OUTOFMEMORY;
+    *directDraw = static_cast<IDirectDraw7*>(made);
+    return DD_OK;
+  });
 }
 
 extern "C" HRESULT WINAPI DirectDrawCreateClipper(DWORD flags, LPDIRECTDRAWCLIPPER* clipper, IUnknown* outer) {
-  if (HRESULT hr = dxcore::enter("DirectDrawCreateClipper"); hr != DD_OK) return hr;
-  if (clipper == nullptr) return DDERR_INVALIDPARAMS;
-  *clipper = nullptr;
-  if (outer != nullptr) return DXCORE_CLASS_E_NOAGGREGATION;
-  if (flags != 0) return DDERR_INVALIDPARAMS;
-  auto* made = new (std::nothrow) ddraw::Clipper();
-  if (made == nullptr) return DDERR_OUTOFMEMORY;
-  *clipper = made;
-  return DD_OK;
+  return dxcore::traced("DirectDrawCreateClipper", {}, [&] {
+    if (clipper == nullptr) return DDERR_INVALIDPARAMS;
+    *clipper = nullptr;
+    if (outer != nullptr) return DXCORE_CLASS_E_NOAGGREGATION;
+    if (flags != 0) return DDERR_INVALIDPARAMS;
+    auto* made = new (std::nothrow) ddraw::Clipper();
+    if (made == nullptr) return DDERR_OUTOFMEMORY;
+    *clipper = made;
+    return DD_OK;
+  });
 }

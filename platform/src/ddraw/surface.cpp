@@ -202,10 +202,11 @@ void Surface::describe(DDSURFACEDESC2& desc) const {
 }
 
 HRESULT Surface::GetSurfaceDesc(LPDDSURFACEDESC2 desc) {
-  if (HRESULT hr = dxcore::enter("IDirectDrawSurface7::GetSurfaceDesc"); hr != DD_OK) return hr;
-  if (desc == nullptr || desc->dwSize != sizeof(DDSURFACEDESC2)) return DDERR_INVALIDPARAMS;
-  describe(*desc);
-  return DD_OK;
+  return dxcore::traced("IDirectDrawSurface7::GetSurfaceDesc", {}, [&] {
+    if (desc == nullptr || desc->dwSize != sizeof(DDSURFACEDESC2)) return DDERR_INVALIDPARAMS;
+    describe(*desc);
+    return DD_OK;
+  });
 }
 
 HRESULT Surface::GetCaps(LPDDSCAPS2 caps) {
@@ -245,49 +246,52 @@ std::vector<Surface*> Surface::attachmentCandidates() const {
 }
 
 HRESULT Surface::AddAttachedSurface(LPDIRECTDRAWSURFACE7 surface) {
-  if (HRESULT hr = dxcore::enter("IDirectDrawSurface7::AddAttachedSurface"); hr != DD_OK) return hr;
-  Surface* other = Surface::from(surface);
-  if (other == nullptr || other == this) return DDERR_INVALIDPARAMS;
-  if (other->role_ != Role::ZBuffer || role_ == Role::ZBuffer) return DDERR_CANNOTATTACHSURFACE;
-  if (other->driver_ != driver_) return DDERR_CANNOTATTACHSURFACE;
-  if (lost_ || other->lost_) return DDERR_SURFACELOST;
-  if (attachedZBuffer() != nullptr) return DDERR_SURFACEALREADYATTACHED;
-  if (other->width_ != width() || other->height_ != height()) return DDERR_CANNOTATTACHSURFACE;
-  attached_.push_back(dxcore::ComPtr<IDirectDrawSurface7>::retain(other));
-  return DD_OK;
+  return dxcore::traced("IDirectDrawSurface7::AddAttachedSurface", {}, [&] {
+    Surface* other = Surface::from(surface);
+    if (other == nullptr || other == this) return DDERR_INVALIDPARAMS;
+    if (other->role_ != Role::ZBuffer || role_ == Role::ZBuffer) return DDERR_CANNOTATTACHSURFACE;
+    if (other->driver_ != driver_) return DDERR_CANNOTATTACHSURFACE;
+    if (lost_ || other->lost_) return DDERR_SURFACELOST;
+    if (attachedZBuffer() != nullptr) return DDERR_SURFACEALREADYATTACHED;
+    if (other->width_ != width() || other->height_ != height()) return DDERR_CANNOTATTACHSURFACE;
+    attached_.push_back(dxcore::ComPtr<IDirectDrawSurface7>::retain(other));
+    return DD_OK;
+  });
 }
 
 HRESULT Surface::DeleteAttachedSurface(DWORD flags, LPDIRECTDRAWSURFACE7 surface) {
-  if (HRESULT hr = dxcore::enter("IDirectDrawSurface7::DeleteAttachedSurface"); hr != DD_OK) return hr;
-  if (flags != 0) return DDERR_INVALIDPARAMS;
-  if (surface == nullptr) {
-    attached_.clear();
-    return DD_OK;
-  }
-  auto it = std::find_if(attached_.begin(), attached_.end(), [&](const auto& a) { return a.get() == surface; });
-  if (it != attached_.end()) {
-    attached_.erase(it);
-    return DD_OK;
-  }
-  if (chain_ && std::find(chain_->buffers.begin(), chain_->buffers.end(), Surface::from(surface)) !=
-                    chain_->buffers.end())
-    return DDERR_CANNOTDETACHSURFACE;
-  return DDERR_SURFACENOTATTACHED;
+  return dxcore::traced("IDirectDrawSurface7::DeleteAttachedSurface", {}, [&] {
+    if (flags != 0) return DDERR_INVALIDPARAMS;
+    if (surface == nullptr) {
+      attached_.clear();
+      return DD_OK;
+    }
+    auto it = std::find_if(attached_.begin(), attached_.end(), [&](const auto& a) { return a.get() == surface; });
+    if (it != attached_.end()) {
+      attached_.erase(it);
+      return DD_OK;
+    }
+    if (chain_ &&
+        std::find(chain_->buffers.begin(), chain_->buffers.end(), Surface::from(surface)) != chain_->buffers.end())
+      return DDERR_CANNOTDETACHSURFACE;
+    return DDERR_SURFACENOTATTACHED;
+  });
 }
 
 HRESULT Surface::GetAttachedSurface(LPDDSCAPS2 caps, LPDIRECTDRAWSURFACE7* surface) {
-  std::string args = caps ? dxcore::text::caps(*caps) : std::string("null");
-  if (HRESULT hr = dxcore::enter("IDirectDrawSurface7::GetAttachedSurface", args); hr != DD_OK) return hr;
-  if (caps == nullptr || surface == nullptr) return DDERR_INVALIDPARAMS;
-  *surface = nullptr;
-  for (Surface* candidate : attachmentCandidates()) {
-    if (candidate && capsContain(candidate->caps_, *caps)) {
-      candidate->AddRef();
-      *surface = candidate;
-      return DD_OK;
+  std::string args = caps ? dxcore::text::caps(*caps) : dxcore::text::printed("null");
+  return dxcore::traced("IDirectDrawSurface7::GetAttachedSurface", std::move(args), [&] {
+    if (caps == nullptr || surface == nullptr) return DDERR_INVALIDPARAMS;
+    *surface = nullptr;
+    for (Surface* candidate : attachmentCandidates()) {
+      if (candidate && capsContain(candidate->caps_, *caps)) {
+        candidate->AddRef();
+        *surface = candidate;
+        return DD_OK;
+      }
     }
-  }
-  return DDERR_NOTFOUND;
+    return DDERR_NOTFOUND;
+  });
 }
 
 HRESULT Surface::EnumAttachedSurfaces(LPVOID context, LPDDENUMSURFACESCALLBACK7 callback) {
@@ -308,38 +312,40 @@ HRESULT Surface::EnumAttachedSurfaces(LPVOID context, LPDDENUMSURFACESCALLBACK7 
 // ---------------------------------------------------------------------------
 
 HRESULT Surface::Lock(LPRECT rect, LPDDSURFACEDESC2 desc, DWORD flags, HANDLE) {
-  if (HRESULT hr = dxcore::enter("IDirectDrawSurface7::Lock", dxcore::text::rect(rect) + " " + dxcore::text::lockFlags(flags));
-      hr != DD_OK)
-    return hr;
-  noticeModeChange();
-  if (desc == nullptr || desc->dwSize != sizeof(DDSURFACEDESC2)) return DDERR_INVALIDPARAMS;
-  if (lost_) return DDERR_SURFACELOST;
-  if (locked_) return DDERR_SURFACEBUSY;
-  MemoryView m = memory();
-  if (m.bits == nullptr) return DDERR_SURFACELOST;
-  RECT area{0, 0, static_cast<LONG>(m.width), static_cast<LONG>(m.height)};
-  if (rect != nullptr) {
-    if (rect->left < 0 || rect->top < 0 || rect->left >= rect->right || rect->top >= rect->bottom ||
-        rect->right > area.right || rect->bottom > area.bottom)
-      return DDERR_INVALIDPARAMS;
-    area = *rect;
-  }
-  dxcore::finishAllRendering();
-  describe(*desc);
-  desc->dwFlags |= DDSD_LPSURFACE;
-  desc->lPitch = m.pitch;
-  desc->lpSurface = m.bits + static_cast<intptr_t>(area.top) * m.pitch + static_cast<intptr_t>(area.left) * m.bytesPerPixel;
-  locked_ = true;
-  return DD_OK;
+  return dxcore::traced(
+      "IDirectDrawSurface7::Lock", dxcore::text::rect(rect) + " " + dxcore::text::lockFlags(flags), [&] {
+        noticeModeChange();
+        if (desc == nullptr || desc->dwSize != sizeof(DDSURFACEDESC2)) return DDERR_INVALIDPARAMS;
+        if (lost_) return DDERR_SURFACELOST;
+        if (locked_) return DDERR_SURFACEBUSY;
+        MemoryView m = memory();
+        if (m.bits == nullptr) return DDERR_SURFACELOST;
+        RECT area{0, 0, static_cast<LONG>(m.width), static_cast<LONG>(m.height)};
+        if (rect != nullptr) {
+          if (rect->left < 0 || rect->top < 0 || rect->left >= rect->right || rect->top >= rect->bottom ||
+              rect->right > area.right || rect->bottom > area.bottom)
+            return DDERR_INVALIDPARAMS;
+          area = *rect;
+        }
+        dxcore::finishAllRendering();
+        describe(*desc);
+        desc->dwFlags |= DDSD_LPSURFACE;
+        desc->lPitch = m.pitch;
+        desc->lpSurface =
+            m.bits + static_cast<intptr_t>(area.top) * m.pitch + static_cast<intptr_t>(area.left) * m.bytesPerPixel;
+        locked_ = true;
+        return DD_OK;
+      });
 }
 
 HRESULT Surface::Unlock(LPRECT) {
-  if (HRESULT hr = dxcore::enter("IDirectDrawSurface7::Unlock"); hr != DD_OK) return hr;
-  if (lost_) return DDERR_SURFACELOST;
-  if (!locked_) return DDERR_NOTLOCKED;
-  locked_ = false;
-  ++uniqueness_;
-  return DD_OK;
+  return dxcore::traced("IDirectDrawSurface7::Unlock", {}, [&] {
+    if (lost_) return DDERR_SURFACELOST;
+    if (!locked_) return DDERR_NOTLOCKED;
+    locked_ = false;
+    ++uniqueness_;
+    return DD_OK;
+  });
 }
 
 // ---------------------------------------------------------------------------
@@ -347,9 +353,10 @@ HRESULT Surface::Unlock(LPRECT) {
 // ---------------------------------------------------------------------------
 
 HRESULT Surface::IsLost() {
-  if (HRESULT hr = dxcore::enter("IDirectDrawSurface7::IsLost"); hr != DD_OK) return hr;
-  noticeModeChange();
-  return lost_ ? DDERR_SURFACELOST : DD_OK;
+  return dxcore::traced("IDirectDrawSurface7::IsLost", {}, [&] {
+    noticeModeChange();
+    return lost_ ? DDERR_SURFACELOST : DD_OK;
+  });
 }
 
 HRESULT Surface::restoreMemory() {
@@ -381,21 +388,19 @@ HRESULT Surface::restoreScreen() {
 }
 
 HRESULT Surface::Restore() {
-  if (HRESULT hr = dxcore::enter("IDirectDrawSurface7::Restore"); hr != DD_OK) return hr;
-  noticeModeChange();
-  if (!lost_) return DD_OK;
-  switch (role_) {
-    case Role::BackBuffer:
-      return DDERR_IMPLICITLYCREATED;
-    case Role::FrontBuffer:
-      return restoreScreen();
-    case Role::WindowPrimary:
-      lost_ = false;
-      ++generation_;
-      return DD_OK;
-    default:
-      return restoreMemory();
-  }
+  return dxcore::traced("IDirectDrawSurface7::Restore", {}, [&] {
+    noticeModeChange();
+    if (!lost_) return DD_OK;
+    switch (role_) {
+      case Role::BackBuffer: return DDERR_IMPLICITLYCREATED;
+      case Role::FrontBuffer: return restoreScreen();
+      case Role::WindowPrimary:
+        lost_ = false;
+        ++generation_;
+        return DD_OK;
+      default: return restoreMemory();
+    }
+  });
 }
 
 // ---------------------------------------------------------------------------
@@ -403,11 +408,11 @@ HRESULT Surface::Restore() {
 // ---------------------------------------------------------------------------
 
 HRESULT Surface::SetClipper(LPDIRECTDRAWCLIPPER clipper) {
-  if (HRESULT hr = dxcore::enter("IDirectDrawSurface7::SetClipper", clipper ? "clipper" : "none"); hr != DD_OK)
-    return hr;
-  if (clipper != nullptr && Clipper::from(clipper) == nullptr) return DDERR_INVALIDPARAMS;
-  clipper_ = dxcore::ComPtr<IDirectDrawClipper>::retain(clipper);
-  return DD_OK;
+  return dxcore::traced("IDirectDrawSurface7::SetClipper", clipper ? "clipper" : "none", [&] {
+    if (clipper != nullptr && Clipper::from(clipper) == nullptr) return DDERR_INVALIDPARAMS;
+    clipper_ = dxcore::ComPtr<IDirectDrawClipper>::retain(clipper);
+    return DD_OK;
+  });
 }
 
 HRESULT Surface::GetClipper(LPDIRECTDRAWCLIPPER* clipper) {
@@ -417,12 +422,12 @@ HRESULT Surface::GetClipper(LPDIRECTDRAWCLIPPER* clipper) {
 }
 
 HRESULT Surface::GetBltStatus(DWORD flags) {
-  if (HRESULT hr = dxcore::enter("IDirectDrawSurface7::GetBltStatus", dxcore::text::bltStatusFlags(flags)); hr != DD_OK)
-    return hr;
-  if (flags != DDGBS_CANBLT && flags != DDGBS_ISBLTDONE) return DDERR_INVALIDPARAMS;
-  if (lost_) return DDERR_SURFACELOST;
-  // Blits finish before Blt returns.
-  return DD_OK;
+  return dxcore::traced("IDirectDrawSurface7::GetBltStatus", dxcore::text::bltStatusFlags(flags), [&] {
+    if (flags != DDGBS_CANBLT && flags != DDGBS_ISBLTDONE) return DDERR_INVALIDPARAMS;
+    if (lost_) return DDERR_SURFACELOST;
+    // Blits finish before Blt returns.
+    return DD_OK;
+  });
 }
 
 HRESULT Surface::GetFlipStatus(DWORD flags) {

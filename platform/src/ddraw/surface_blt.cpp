@@ -115,42 +115,46 @@ HRESULT Surface::copyFrom(Surface& source, const RECT& dest, const RECT& from, c
 }
 
 HRESULT Surface::Blt(LPRECT destRect, LPDIRECTDRAWSURFACE7 source, LPRECT sourceRect, DWORD flags, LPDDBLTFX fx) {
-  std::string args = dxcore::text::rect(destRect) + " <- " + (source ? dxcore::text::rect(sourceRect) : "none") +
-                     " " + dxcore::text::bltFlags(flags);
-  if (HRESULT hr = dxcore::enter("IDirectDrawSurface7::Blt", args); hr != DD_OK) return hr;
-  noticeModeChange();
-  if (flags & ~kSupportedBltFlags) return DDERR_UNSUPPORTED;
-  const DWORD fillFlags = flags & (DDBLT_COLORFILL | DDBLT_DEPTHFILL);
-  if (fillFlags == (DDBLT_COLORFILL | DDBLT_DEPTHFILL)) return DDERR_INVALIDPARAMS;
-  if (lost_) return DDERR_SURFACELOST;
-  if (locked_) return DDERR_SURFACEBUSY;
+  std::string args;
+  if (dxcore::formatting())
+    args = dxcore::text::rect(destRect) + " <- " + (source ? dxcore::text::rect(sourceRect) : "none") + " " +
+           dxcore::text::bltFlags(flags);
+  return dxcore::traced("IDirectDrawSurface7::Blt", std::move(args), [&] {
+    noticeModeChange();
+    if (flags & ~kSupportedBltFlags) return DDERR_UNSUPPORTED;
+    const DWORD fillFlags = flags & (DDBLT_COLORFILL | DDBLT_DEPTHFILL);
+    if (fillFlags == (DDBLT_COLORFILL | DDBLT_DEPTHFILL)) return DDERR_INVALIDPARAMS;
+    if (lost_) return DDERR_SURFACELOST;
+    if (locked_) return DDERR_SURFACEBUSY;
 
-  RECT dest{}, clip{};
-  bool clipped = false;
-  if (HRESULT hr = destinationRect(destRect, dest, clip, clipped); hr != DD_OK) return hr;
+    RECT dest{}, clip{};
+    bool clipped = false;
+    if (HRESULT hr = destinationRect(destRect, dest, clip, clipped); hr != DD_OK) return hr;
 
-  HRESULT result = DD_OK;
-  if (fillFlags != 0) {
-    if (fx == nullptr || fx->dwSize != sizeof(DDBLTFX)) return DDERR_INVALIDPARAMS;
-    const bool depth = fillFlags == DDBLT_DEPTHFILL;
-    if (depth != (role_ == Role::ZBuffer)) return DDERR_INVALIDPARAMS;
-    dxcore::finishAllRendering();
-    result = fill(dest, &clip, depth ? fx->dwFillDepth : fx->dwFillColor);
-  } else {
-    Surface* src = Surface::from(source);
-    if (src == nullptr) return DDERR_INVALIDPARAMS;
-    if (src->lost_) return DDERR_SURFACELOST;
-    if (src->locked_) return DDERR_SURFACEBUSY;
-    // Converting between pixel formats is not something this layer does.
-    if (!dxcore::samePixelFormat(src->format(), format())) return DDERR_UNSUPPORTEDFORMAT;
-    const RECT from = sourceRect ? *sourceRect : RECT{0, 0, static_cast<LONG>(src->width()), static_cast<LONG>(src->height())};
-    if (emptyRect(from) || !inside(from, static_cast<LONG>(src->width()), static_cast<LONG>(src->height())))
-      return DDERR_INVALIDRECT;
-    dxcore::finishAllRendering();
-    result = copyFrom(*src, dest, from, &clip);
-  }
-  if (result == DD_OK && isScreen()) platform::desktop::framePresented();
-  return result;
+    HRESULT result = DD_OK;
+    if (fillFlags != 0) {
+      if (fx == nullptr || fx->dwSize != sizeof(DDBLTFX)) return DDERR_INVALIDPARAMS;
+      const bool depth = fillFlags == DDBLT_DEPTHFILL;
+      if (depth != (role_ == Role::ZBuffer)) return DDERR_INVALIDPARAMS;
+      dxcore::finishAllRendering();
+      result = fill(dest, &clip, depth ? fx->dwFillDepth : fx->dwFillColor);
+    } else {
+      Surface* src = Surface::from(source);
+      if (src == nullptr) return DDERR_INVALIDPARAMS;
+      if (src->lost_) return DDERR_SURFACELOST;
+      if (src->locked_) return DDERR_SURFACEBUSY;
+      // Converting between pixel formats is not something this layer does.
+      if (!dxcore::samePixelFormat(src->format(), format())) return DDERR_UNSUPPORTEDFORMAT;
+      const RECT from =
+          sourceRect ? *sourceRect : RECT{0, 0, static_cast<LONG>(src->width()), static_cast<LONG>(src->height())};
+      if (emptyRect(from) || !inside(from, static_cast<LONG>(src->width()), static_cast<LONG>(src->height())))
+        return DDERR_INVALIDRECT;
+      dxcore::finishAllRendering();
+      result = copyFrom(*src, dest, from, &clip);
+    }
+    if (result == DD_OK && isScreen()) platform::desktop::framePresented();
+    return result;
+  });
 }
 
 }  // namespace ddraw

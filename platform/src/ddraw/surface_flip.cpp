@@ -41,30 +41,31 @@ void Surface::rotateChain() {
 }
 
 HRESULT Surface::Flip(LPDIRECTDRAWSURFACE7 targetOverride, DWORD flags) {
-  if (HRESULT hr = dxcore::enter("IDirectDrawSurface7::Flip", dxcore::text::flipFlags(flags)); hr != DD_OK) return hr;
-  noticeModeChange();
-  if (role_ != Role::FrontBuffer || !chain_ || chain_->buffers.size() < 2) return DDERR_NOTFLIPPABLE;
-  if (!owner()->exclusive()) return DDERR_NOEXCLUSIVEMODE;
-  for (Surface* buffer : chain_->buffers)
-    if (buffer->lost_) return DDERR_SURFACELOST;
-  if (chainBusy()) return DDERR_SURFACEBUSY;
-  if (targetOverride != nullptr && Surface::from(targetOverride) != chain_->buffers[1]) {
-    const auto& buffers = chain_->buffers;
-    const bool inChain = std::find(buffers.begin(), buffers.end(), Surface::from(targetOverride)) != buffers.end();
-    return inChain ? DDERR_UNSUPPORTED : DDERR_INVALIDPARAMS;
-  }
-  if (memory().bits == nullptr) return DDERR_SURFACELOST;
-  dxcore::finishAllRendering();
-  // A flip shows at the vertical blank unless the driver can flip at once and is
-  // asked to.
-  const bool immediate = (flags & DDFLIP_NOVSYNC) && driver_->spec().flipNoVsync;
-  if (!immediate) {
-    dxcore::enter("VerticalBlank", "Flip");
-    platform::desktop::waitVerticalBlank();
-  }
-  rotateChain();
-  platform::desktop::framePresented();
-  return DD_OK;
+  return dxcore::traced("IDirectDrawSurface7::Flip", dxcore::text::flipFlags(flags), [&] {
+    noticeModeChange();
+    if (role_ != Role::FrontBuffer || !chain_ || chain_->buffers.size() < 2) return DDERR_NOTFLIPPABLE;
+    if (!owner()->exclusive()) return DDERR_NOEXCLUSIVEMODE;
+    for (Surface* buffer : chain_->buffers)
+      if (buffer->lost_) return DDERR_SURFACELOST;
+    if (chainBusy()) return DDERR_SURFACEBUSY;
+    if (targetOverride != nullptr && Surface::from(targetOverride) != chain_->buffers[1]) {
+      const auto& buffers = chain_->buffers;
+      const bool inChain = std::find(buffers.begin(), buffers.end(), Surface::from(targetOverride)) != buffers.end();
+      return inChain ? DDERR_UNSUPPORTED : DDERR_INVALIDPARAMS;
+    }
+    if (memory().bits == nullptr) return DDERR_SURFACELOST;
+    dxcore::finishAllRendering();
+    // A flip shows at the vertical blank unless the driver can flip at once and is
+    // asked to.
+    const bool immediate = (flags & DDFLIP_NOVSYNC) && driver_->spec().flipNoVsync;
+    if (!immediate) {
+      dxcore::note("VerticalBlank", "Flip");
+      platform::desktop::waitVerticalBlank();
+    }
+    rotateChain();
+    platform::desktop::framePresented();
+    return DD_OK;
+  });
 }
 
 }  // namespace ddraw

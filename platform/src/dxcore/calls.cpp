@@ -1,4 +1,4 @@
-// Call counting, the bounded call log and injected failures.
+// Call counting, the bounded call log, injected failures and the trace of calls.
 #include "calls.h"
 
 #include <cstdio>
@@ -11,6 +11,7 @@
 
 #include "core/lifecycle.h"
 #include "core/trace.h"
+#include "result_names.h"
 
 namespace dxcore {
 namespace {
@@ -89,6 +90,7 @@ struct Injection {
 struct CallState {
   bool keepLog = false;
   std::deque<LoggedCall> log;
+  uint64_t dropped = 0;  // calls no longer in the log: log[i] is call dropped + i
   std::unordered_map<std::string_view, uint64_t> counts;
   std::map<std::string, Injection, std::less<>> injections;
 };
@@ -108,6 +110,7 @@ CallState& calls() {
 void resetCalls() {
   calls() = CallState{};
   calls().keepLog = true;
+  detail::watchedByTests = true;
 }
 
 platform::trace::Area areaOf(const char* method) {
@@ -115,32 +118,20 @@ platform::trace::Area areaOf(const char* method) {
                                                             : platform::trace::DirectDraw;
 }
 
-}  // namespace
-
-bool isKnownMethod(const std::string& method) {
-  for (const char* known : kMethods)
-    if (method == known) return true;
-  return false;
-}
-
-std::vector<std::string> knownMethods() { return {std::begin(kMethods), std::end(kMethods)}; }
-
-bool formatting() {
-  using platform::trace::Area;
-  return calls().keepLog || platform::trace::on(Area(Area::DirectDraw | Area::Direct3D));
-}
-
-HRESULT enter(const char* method, std::string args) {
+// Logs a call and returns its place in the log.
+uint64_t logCall(const char* method, std::string args) {
   CallState& state = calls();
-  if (platform::trace::any()) {
-    platform::trace::Area area = areaOf(method);
-    if (platform::trace::on(area)) platform::trace::line(area, std::string(method) + "(" + args + ")");
+  ++state.counts[method];
+  if (state.log.size() >= kLogLimit) {
+    state.log.pop_front();
+    ++state.dropped;
   }
-  if (state.keepLog) {
-    ++state.counts[method];
-    if (state.log.size() >= kLogLimit) state.log.pop_front();
-    state.log.push_back({method, std::move(args)});
-  }
+  state.log.push_back({method, std::move(args)});
+  return state.dropped + state.log.size() - 1;
+}
+
+HRESULT takeInjection(const char* method) {
+  CallState& state = calls();
   if (state.injections.empty()) return DD_OK;
   auto it = state.injections.find(std::string_view(method));
   if (it == state.injections.end()) return DD_OK;
@@ -153,16 +144,57 @@ HRESULT enter(const char* method, std::string args) {
   return result;
 }
 
+}  // namespace
+
+namespace detail {
+bool watchedByTests = false;
+}
+
+bool isKnownMethod(const std::string& method) {
+  for (const char* known : kMethods)
+    if (method == known) return true;
+  return false;
+}
+
+std::vector<std::string> knownMethods() { return {std::begin(kMethods), std::end(kMethods)}; }
+
+CallRecord::CallRecord(const char* method, std::string args) : method_(method) {
+  platform::trace::Area area = areaOf(method);
+  const bool traced = platform::trace::on(area);
+  if (calls().keepLog) logged_ = logCall(method, traced ? args : std::move(args));
+  if (traced) trace_.emplace(area, method, std::move(args));
+  injected_ = takeInjection(method);
+}
+
+CallRecord::~CallRecord() = default;
+
+HRESULT CallRecord::finish(HRESULT result) {
+  CallState& state = calls();
+  if (logged_ && *logged_ >= state.dropped && *logged_ - state.dropped < state.log.size())
+    state.log[*logged_ - state.dropped].result = result;
+  if (trace_) {
+    std::string text = resultName(result, areaOf(method_) == platform::trace::Direct3D);
+    if (injected_ != DD_OK) text += " (injected)";
+    trace_->finish(text);
+  }
+  return result;
+}
+
+void note(const char* event, const char* detail) {
+  if (calls().keepLog) logCall(event, detail);
+}
+
 HRESULT unsupported(const char* method) {
   // Once per run, not per machine reset: a test suite says it once too.
   static std::set<std::string_view> reported;
   if (reported.insert(method).second) std::fprintf(stderr, "unsupported: %s\n", method);
-  return DDERR_UNSUPPORTED;
+  return traced(method, {}, [] { return DDERR_UNSUPPORTED; });
 }
 
 bool inject(const std::string& method, HRESULT result, int count, int skip) {
   if (!isKnownMethod(method) || count <= 0 || skip < 0) return false;
   calls().injections[method] = Injection{result, count, skip};
+  detail::watchedByTests = true;
   return true;
 }
 
@@ -186,8 +218,10 @@ uint64_t callCount(const std::string& method) {
 }
 
 void clearLog() {
-  calls().log.clear();
-  calls().counts.clear();
+  CallState& state = calls();
+  state.dropped += state.log.size();
+  state.log.clear();
+  state.counts.clear();
 }
 
 }  // namespace dxcore

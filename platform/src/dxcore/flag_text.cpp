@@ -3,6 +3,7 @@
 
 #include "calls.h"
 
+#include <cstdarg>
 #include <cstdio>
 
 namespace dxcore::text {
@@ -114,6 +115,16 @@ std::string surfaceDesc(const DDSURFACEDESC2* desc) {
     out += buffer;
   }
   return out;
+}
+
+std::string printed(const char* pattern, ...) {
+  if (!formatting()) return {};
+  char buffer[160];
+  va_list values;
+  va_start(values, pattern);
+  std::vsnprintf(buffer, sizeof buffer, pattern, values);
+  va_end(values);
+  return buffer;
 }
 
 std::string rect(const RECT* r) {

@@ -21,5 +21,8 @@ std::string caps(const DDSCAPS2& caps);
 std::string surfaceDesc(const DDSURFACEDESC2* desc);
 std::string hex(DWORD value);
 std::string rect(const RECT* r);
+// printf into a short text (up to 159 characters); empty unless formatting(), and
+// then nothing is formatted.
+std::string printed(const char* pattern, ...) __attribute__((format(printf, 1, 2)));
 
 }  // namespace dxcore::text

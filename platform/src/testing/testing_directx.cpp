@@ -18,14 +18,14 @@ void clearDxFailures() { dxcore::clearInjections(); }
 
 std::vector<DxCall> dxCalls() {
   std::vector<DxCall> out;
-  for (const auto& call : dxcore::loggedCalls()) out.push_back({call.method, call.args});
+  for (const auto& call : dxcore::loggedCalls()) out.push_back({call.method, call.args, call.result});
   return out;
 }
 
 std::vector<DxCall> dxCalls(const std::string& method) {
   std::vector<DxCall> out;
   for (const auto& call : dxcore::loggedCalls())
-    if (method == call.method) out.push_back({call.method, call.args});
+    if (method == call.method) out.push_back({call.method, call.args, call.result});
   return out;
 }
 

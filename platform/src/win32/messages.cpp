@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "core/clock.h"
@@ -195,15 +196,13 @@ bool waitForMessage(int64_t timeoutMs) {
 
 }  // namespace
 
-// VANTREL_TRACE=win32: one line per message sent (with its result, after the
-// window procedure returned) or posted.
-static void traceMessage(const char* how, HWND window, UINT message, WPARAM wParam, LPARAM lParam, const LRESULT* result) {
-  char text[160];
-  std::snprintf(text, sizeof text, "%s(%p, 0x%04X, 0x%llX, 0x%llX)", how, static_cast<void*>(window), message,
+// VANTREL_TRACE=win32: one line per message sent (with the window procedure's
+// result; what the procedure sent meanwhile reads beneath it) or posted.
+static std::string messageText(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  char text[128];
+  std::snprintf(text, sizeof text, "%p, 0x%04X, 0x%llX, 0x%llX", static_cast<void*>(window), message,
                 static_cast<unsigned long long>(wParam), static_cast<unsigned long long>(lParam));
-  std::string line = text;
-  if (result != nullptr) line += " -> " + std::to_string(static_cast<long long>(*result));
-  trace::line(trace::Win32, line);
+  return text;
 }
 
 uint64_t programCallsSoFar() { return state().messagesSent; }
@@ -216,14 +215,18 @@ LRESULT sendMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   }
   WNDPROC proc = w->proc;
   ++state().messagesSent;
+  std::optional<trace::Call> traced;
+  if (trace::on(trace::Win32))
+    traced.emplace(trace::Win32, "SendMessage", messageText(window, message, wParam, lParam));
   LRESULT result = proc ? proc(window, message, wParam, lParam) : DefWindowProcA(window, message, wParam, lParam);
-  if (trace::on(trace::Win32)) traceMessage("SendMessage", window, message, wParam, lParam, &result);
+  if (traced) traced->finish(std::to_string(static_cast<long long>(result)));
   return result;
 }
 
 void postMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, bool atFront) {
   if (trace::on(trace::Win32))
-    traceMessage(atFront ? "PostMessage(front)" : "PostMessage", window, message, wParam, lParam, nullptr);
+    trace::line(trace::Win32, std::string(atFront ? "PostMessage(front)(" : "PostMessage(") +
+                                  messageText(window, message, wParam, lParam) + ")");
   MSG msg = makeMessage(window, message, wParam, lParam);
   if (atFront)
     state().queue.push_front(msg);

@@ -29,12 +29,12 @@ void runTriangle(Primitive primitive, bool oddStart, const Vertex* base, uint32_
       v[2] = base + k + (odd ? 1 : 2);
       return;
     }
-    case Primitive::TriangleFan:
-      v[0] = base + k + 1;
-      v[1] = base + k + 2;
-      v[2] = base;
-      return;
+    case Primitive::TriangleFan: break;
   }
+  // A fan: every triangle shares the first vertex.
+  v[0] = base + k + 1;
+  v[1] = base + k + 2;
+  v[2] = base;
 }
 
 }  // namespace

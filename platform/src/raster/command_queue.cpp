@@ -93,6 +93,31 @@ void CommandQueue::addCopy(const TextureView& from, SharedBytes to) {
   useRows(rows);
 }
 
+uint64_t CommandQueue::copyOut(const TextureView& from, SharedBytes to) {
+  addCopy(from, std::move(to));
+  std::lock_guard<std::mutex> lock(mutex_);
+  return handedOver_;
+}
+
+void CommandQueue::waitFor(uint64_t ticket) {
+  std::vector<std::unique_ptr<Slot>> finished;
+  {
+    std::unique_lock<std::mutex> lock(mutex_);
+    helpUntil(lock, [&] { return finished_ >= ticket; });
+    finished.swap(done_);
+  }
+  reclaim(finished);
+}
+
+// Batches that have run let go of their snapshots here, on the program's thread,
+// which is the only one that shares them out.
+void CommandQueue::reclaim(std::vector<std::unique_ptr<Slot>>& finished) {
+  for (std::unique_ptr<Slot>& s : finished) {
+    s->batch.reset(0);
+    free_.push_back(std::move(s));
+  }
+}
+
 void CommandQueue::submit() {
   if (recording_ == nullptr || recording_->batch.empty()) return;
   Slot& slot = *recording_;
@@ -108,6 +133,7 @@ void CommandQueue::submit() {
     std::unique_lock<std::mutex> lock(mutex_);
     pendingTriangles_ += slot.batch.triangles();
     pending_.push_back(std::move(recording_));
+    ++handedOver_;
     finished.swap(done_);
     workReady_.notify_all();
     // The program has run too far ahead: it draws until the queue is short again.
@@ -115,12 +141,7 @@ void CommandQueue::submit() {
       helpUntil(lock, [&] { return pendingTriangles_ <= kMaxPendingTriangles; });
     }
   }
-  // Batches that have run let go of their snapshots here, on the program's
-  // thread, which is the only one that shares them out.
-  for (std::unique_ptr<Slot>& s : finished) {
-    s->batch.reset(0);
-    free_.push_back(std::move(s));
-  }
+  reclaim(finished);
 }
 
 void CommandQueue::finish() {
@@ -131,10 +152,7 @@ void CommandQueue::finish() {
     helpUntil(lock, [&] { return pending_.empty(); });
     finished.swap(done_);
   }
-  for (std::unique_ptr<Slot>& s : finished) {
-    s->batch.reset(0);
-    free_.push_back(std::move(s));
-  }
+  reclaim(finished);
 }
 
 int CommandQueue::takeBand(int thread) {
@@ -161,6 +179,7 @@ void CommandQueue::bandDone() {
   Slot& s = *pending_.front();
   if (--s.unfinished > 0) return;
   pendingTriangles_ -= s.batch.triangles();
+  ++finished_;
   done_.push_back(std::move(pending_.front()));
   pending_.pop_front();
   workReady_.notify_all();

@@ -42,6 +42,11 @@ class CommandQueue {
   // Copies `from` into `to` (rows packed) after everything queued so far and
   // before anything queued later.
   void addCopy(const TextureView& from, SharedBytes to);
+  // The same copy, handed over at once: returns its ticket for waitFor().
+  uint64_t copyOut(const TextureView& from, SharedBytes to);
+  // Returns when the batch with ticket `ticket` (and every one before it) has run;
+  // the caller draws bands meanwhile. Later batches may still be running.
+  void waitFor(uint64_t ticket);
   // Hands the batch being recorded to the workers; does not wait.
   void submit();
   // Returns when everything recorded has run (the caller draws bands meanwhile).
@@ -72,7 +77,8 @@ class CommandQueue {
   // Mutex held: takes a band for `thread` and draws it with the mutex released;
   // false when there is none to take.
   bool drawTakenBand(std::unique_lock<std::mutex>& lock, int thread);
-  void reclaim();
+  // The program's thread: takes back the slots of batches that have run.
+  void reclaim(std::vector<std::unique_ptr<Slot>>& finished);
   void workerLoop(int thread);
 
   int workers_ = 1;
@@ -86,6 +92,8 @@ class CommandQueue {
   std::deque<std::unique_ptr<Slot>> pending_;  // handed over, oldest (running) first
   std::vector<std::unique_ptr<Slot>> done_;    // run, for the program's thread to reuse
   uint64_t pendingTriangles_ = 0;
+  uint64_t handedOver_ = 0;  // batches handed over so far: the last one's ticket
+  uint64_t finished_ = 0;    // batches that have run (they finish in order)
   bool stopping_ = false;
   std::vector<std::thread> threads_;
 };

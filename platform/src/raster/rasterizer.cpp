@@ -200,6 +200,22 @@ void Rasterizer::flush() {
   if (impl_->queue != nullptr) impl_->queue->finish();
 }
 
+uint64_t Rasterizer::copyAfterDraws(const Surface& from, std::shared_ptr<std::vector<uint8_t>> to) {
+  const TextureView view = makeTextureView(&from);
+  if (!view.valid || to == nullptr) return 0;
+  to->resize(static_cast<size_t>(view.width) * static_cast<size_t>(view.bytesPerTexel) *
+             static_cast<size_t>(view.height));
+  if (impl_->queue == nullptr) {
+    copyTexture(view, to->data());
+    return 0;
+  }
+  return impl_->queue->copyOut(view, std::move(to));
+}
+
+void Rasterizer::waitFor(uint64_t ticket) {
+  if (impl_->queue != nullptr && ticket != 0) impl_->queue->waitFor(ticket);
+}
+
 bool Rasterizer::queued() const { return impl_->queue != nullptr && impl_->queue->busy(); }
 
 }  // namespace raster

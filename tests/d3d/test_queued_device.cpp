@@ -251,3 +251,71 @@ TEST_F(QueuedDeviceTest, ATextureSampledAsTheTargetIsReadAsTheDrawsBeforeLeftIt)
 }
 
 }  // namespace
+
+// A frame blitted to the window while the device still draws it: the Blt counts
+// the frame at once and the program goes on, and whoever looks at the screen next
+// (a GDI read, a Lock of the primary, the device's release, another blit) finds
+// the frame as it was at the Blt, not as the next frame's draws, already queued,
+// leave the back buffer.
+TEST_F(QueuedDeviceTest, AFrameBlittedBehindTheDrawingReachesTheScreenAsItWasAtTheBlt) {
+  enum class Look { GdiRead, PrimaryLock, DeviceRelease, NextBlit };
+  const struct {
+    Look look;
+    const char* name;
+  } cases[] = {{Look::GdiRead, "a GDI read"},
+               {Look::PrimaryLock, "a Lock of the primary"},
+               {Look::DeviceRelease, "the device's release"},
+               {Look::NextBlit, "the next frame's blit"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Ref<IDirectDrawSurface7> primary = create(dd.get(), surfaceDesc(DDSCAPS_PRIMARYSURFACE));
+    Ref<IDirectDrawClipper> clipper;
+    ASSERT_EQ(dd->CreateClipper(0, clipper.out(), nullptr), DD_OK);
+    ASSERT_EQ(clipper->SetHWnd(0, window), DD_OK);
+    ASSERT_EQ(primary->SetClipper(clipper.get()), DD_OK);
+    POINT origin{0, 0};
+    ClientToScreen(window, &origin);
+    RECT onScreen{origin.x, origin.y, origin.x + 64, origin.y + 64};
+
+    Ref<IDirectDrawSurface7> back = target(true, false, 64, false);
+    Ref<IDirect3DDevice7> device;
+    ASSERT_EQ(d3d->CreateDevice(IID_IDirect3DTnLHalDevice, back.get(), device.out()), D3D_OK);
+    useVertexColour(device.get());
+    const DWORD colours[] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu};
+    for (DWORD colour : colours) {
+      ASSERT_EQ(device->BeginScene(), D3D_OK);
+      for (int i = 0; i < 100; ++i) quad(device.get(), 0, 0, 64, 64, 0.5f, 0xFF000000u | static_cast<DWORD>(i));
+      quad(device.get(), 0, 0, 64, 64, 0.5f, colour);
+      ASSERT_EQ(device->EndScene(), D3D_OK);
+      const uint32_t presented = platform::testing::framesPresented();
+      ASSERT_EQ(primary->Blt(&onScreen, back.get(), nullptr, DDBLT_WAIT, nullptr), DD_OK);
+      EXPECT_EQ(platform::testing::framesPresented(), presented + 1);
+      // The next frame begins before anyone looks.
+      ASSERT_EQ(device->BeginScene(), D3D_OK);
+      for (int i = 0; i < 100; ++i) quad(device.get(), 0, 0, 64, 64, 0.5f, 0xFFFFFFFFu);
+      ASSERT_EQ(device->EndScene(), D3D_OK);
+
+      DWORD seen = 0;
+      switch (c.look) {
+        case Look::GdiRead: seen = platform::testing::screenPixel(origin.x + 63, origin.y + 63); break;
+        case Look::PrimaryLock: seen = pixel(primary.get(), origin.x + 63, origin.y + 63); break;
+        case Look::DeviceRelease:
+          device.reset();
+          seen = platform::testing::screenPixel(origin.x + 63, origin.y + 63);
+          ASSERT_EQ(d3d->CreateDevice(IID_IDirect3DTnLHalDevice, back.get(), device.out()), D3D_OK);
+          useVertexColour(device.get());
+          break;
+        case Look::NextBlit: {
+          // The white frame goes to a second place on the screen; the first frame
+          // is on the screen by then.
+          RECT beside{onScreen.left + 64, onScreen.top, onScreen.right + 64, onScreen.bottom};
+          ASSERT_EQ(primary->Blt(&beside, back.get(), nullptr, DDBLT_WAIT, nullptr), DD_OK);
+          seen = platform::testing::screenPixel(origin.x + 63, origin.y + 63);
+          EXPECT_EQ(platform::testing::screenPixel(origin.x + 64, origin.y), 0xFFFFFFu);
+          break;
+        }
+      }
+      EXPECT_EQ(seen & 0xFFFFFF, colour & 0xFFFFFF);
+    }
+  }
+}

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "platform/win32_types.h"
@@ -42,6 +43,14 @@ HWND exclusiveWindow();
 // One presentation happened (a Flip, or a Blt to the primary surface): the backend
 // shows the screen and the key script advances by one frame.
 void framePresented();
+// A presentation whose pixels are still being drawn behind the program: it counts
+// (and the key script advances) now, and `writePixels` puts its pixels into the
+// screen memory when the screen is next needed: at the next presentation (so at
+// most one frame waits), before anyone reads or writes the screen's memory, and
+// before the program waits for messages. The backend is shown the screen then.
+void presentLater(std::function<void()> writePixels);
+// Writes and shows the presentation that waits, if any (see presentLater).
+void settleScreen();
 
 // Blocks until the next vertical blank (sdl backend); returns at once headless.
 void waitVerticalBlank();

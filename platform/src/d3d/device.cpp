@@ -103,6 +103,21 @@ HRESULT Device::create(Direct3D* direct3D, const platform::DeviceSpec& spec, LPD
 
 void Device::finishRendering() { raster_.flush(); }
 
+uint64_t Device::copyAfterRendering(const dxcore::PixelRows& rows, dxcore::SharedBytes to) {
+  if (!raster_.queued() || rows.bits == nullptr || rows.width == 0 || rows.height == 0) return 0;
+  // The copy moves bytes: any colour format of the pixel's size will do.
+  raster::Format format = raster::Format::Unknown;
+  switch (rows.bytesPerPixel) {
+    case 2: format = raster::Format::R5G6B5; break;
+    case 3: format = raster::Format::R8G8B8; break;
+    case 4: format = raster::Format::X8R8G8B8; break;
+    default: return 0;
+  }
+  raster::Surface from{const_cast<uint8_t*>(rows.bits), rows.pitch, static_cast<int32_t>(rows.width),
+                       static_cast<int32_t>(rows.height), format};
+  return raster_.copyAfterDraws(from, std::move(to));
+}
+
 HRESULT Device::QueryInterface(REFIID riid, void** object) {
   if (object == nullptr) return E_POINTER;
   *object = nullptr;

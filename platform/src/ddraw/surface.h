@@ -42,6 +42,9 @@ struct MemoryView {
 struct FlipChain {
   std::vector<Surface*> buffers;
   std::vector<uint8_t> spare;  // rotates through the screen on every flip
+  // The pixels of a page flipped while still being drawn, copied behind the
+  // drawing for the screen (kept for the next such flip).
+  std::shared_ptr<std::vector<uint8_t>> shown;
 };
 
 struct SurfaceSetup {
@@ -153,6 +156,8 @@ class Surface final : public dxcore::ComObject<Surface, IDirectDrawSurface7> {
   void clearMemory();
   HRESULT fill(const RECT& dest, const RECT* clip, DWORD value);
   HRESULT copyFrom(Surface& source, const RECT& dest, const RECT& sourceRect, const RECT* clip);
+  void flipBehindDrawing(bool immediate);
+  HRESULT presentBehindDrawing(Surface& source, const RECT& dest, const RECT& sourceRect, const RECT& clip);
   HRESULT destinationRect(const RECT* requested, RECT& dest, RECT& clip, bool& clipped);
 
   dxcore::ComPtr<IDirectDraw7> owner_;

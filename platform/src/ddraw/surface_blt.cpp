@@ -1,6 +1,8 @@
 // Blt: stretched copies and fills, through the clipper when one is set.
 #include <algorithm>
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <vector>
 
 #include "clipper.h"
@@ -40,6 +42,43 @@ LONG sourceCoordinate(LONG d, LONG destStart, LONG destSize, LONG sourceStart, L
   return sourceStart + static_cast<LONG>(offset);
 }
 
+// Copies `from` of a source into `dest` of `d`, only inside `area`, stretching
+// where the sizes differ. The source's pixel (x, y) is at `base` + (y - originY)
+// rows of `pitch` + (x - originX) pixels.
+void copyRect(const MemoryView& d, const uint8_t* base, int32_t pitch, LONG originX, LONG originY, const RECT& dest,
+              const RECT& from, const RECT& area) {
+  const uint32_t bpp = d.bytesPerPixel;
+  const LONG sw = from.right - from.left, sh = from.bottom - from.top;
+  const LONG dw = dest.right - dest.left, dh = dest.bottom - dest.top;
+  for (LONG y = area.top; y < area.bottom; ++y) {
+    const LONG sy = sourceCoordinate(y, dest.top, dh, from.top, sh);
+    uint8_t* out = d.bits + static_cast<intptr_t>(y) * d.pitch;
+    const uint8_t* in = base + static_cast<intptr_t>(sy - originY) * pitch;
+    if (sw == dw) {
+      const LONG sx = from.left + (area.left - dest.left);
+      std::memcpy(out + static_cast<intptr_t>(area.left) * bpp, in + static_cast<intptr_t>(sx - originX) * bpp,
+                  static_cast<size_t>(area.right - area.left) * bpp);
+      continue;
+    }
+    for (LONG x = area.left; x < area.right; ++x) {
+      const LONG sx = sourceCoordinate(x, dest.left, dw, from.left, sw);
+      std::memcpy(out + static_cast<intptr_t>(x) * bpp, in + static_cast<intptr_t>(sx - originX) * bpp, bpp);
+    }
+  }
+}
+
+// Buffers for the frames presented behind the drawing: one waits to be shown
+// while the next is copied, so a few are reused instead of allocating a frame's
+// worth of memory every frame.
+dxcore::SharedBytes presentBuffer() {
+  static std::vector<dxcore::SharedBytes> buffers;
+  for (const dxcore::SharedBytes& b : buffers)
+    if (b.use_count() == 1) return b;
+  auto fresh = std::make_shared<std::vector<uint8_t>>();
+  if (buffers.size() < 3) buffers.push_back(fresh);
+  return fresh;
+}
+
 }  // namespace
 
 HRESULT Surface::destinationRect(const RECT* requested, RECT& dest, RECT& clip, bool& clipped) {
@@ -75,42 +114,51 @@ HRESULT Surface::copyFrom(Surface& source, const RECT& dest, const RECT& from, c
   if (d.bits == nullptr || s.bits == nullptr) return DDERR_SURFACELOST;
   if (d.bytesPerPixel != s.bytesPerPixel) return DDERR_UNSUPPORTEDFORMAT;
   const uint32_t bpp = d.bytesPerPixel;
-  const LONG sw = from.right - from.left, sh = from.bottom - from.top;
-  const LONG dw = dest.right - dest.left, dh = dest.bottom - dest.top;
+  const RECT area = intersect(dest, clip ? *clip : dest);
 
   // A blit within one surface reads the source as it was before the blit.
-  const uint8_t* base = s.bits;
-  int32_t pitch = s.pitch;
-  LONG originX = 0, originY = 0;
-  std::vector<uint8_t> copy;
   if (&source == this) {
+    const LONG sw = from.right - from.left, sh = from.bottom - from.top;
     const size_t rowBytes = static_cast<size_t>(sw) * bpp;
-    copy.resize(rowBytes * static_cast<size_t>(sh));
+    std::vector<uint8_t> copy(rowBytes * static_cast<size_t>(sh));
     for (LONG y = 0; y < sh; ++y)
       std::memcpy(copy.data() + rowBytes * static_cast<size_t>(y),
                   s.bits + static_cast<intptr_t>(from.top + y) * s.pitch + static_cast<intptr_t>(from.left) * bpp, rowBytes);
-    base = copy.data();
-    pitch = static_cast<int32_t>(rowBytes);
-    originX = from.left;
-    originY = from.top;
+    copyRect(d, copy.data(), static_cast<int32_t>(rowBytes), from.left, from.top, dest, from, area);
+    return DD_OK;
   }
+  copyRect(d, s.bits, s.pitch, 0, 0, dest, from, area);
+  return DD_OK;
+}
 
-  const RECT area = intersect(dest, clip ? *clip : dest);
-  for (LONG y = area.top; y < area.bottom; ++y) {
-    const LONG sy = sourceCoordinate(y, dest.top, dh, from.top, sh);
-    uint8_t* out = d.bits + static_cast<intptr_t>(y) * d.pitch;
-    const uint8_t* in = base + static_cast<intptr_t>(sy - originY) * pitch;
-    if (sw == dw) {
-      const LONG sx = from.left + (area.left - dest.left);
-      std::memcpy(out + static_cast<intptr_t>(area.left) * bpp, in + static_cast<intptr_t>(sx - originX) * bpp,
-                  static_cast<size_t>(area.right - area.left) * bpp);
-      continue;
-    }
-    for (LONG x = area.left; x < area.right; ++x) {
-      const LONG sx = sourceCoordinate(x, dest.left, dw, from.left, sw);
-      std::memcpy(out + static_cast<intptr_t>(x) * bpp, in + static_cast<intptr_t>(sx - originX) * bpp, bpp);
-    }
-  }
+// A frame blitted to the screen while a device still draws it: its pixels are
+// copied behind that drawing and put on the screen when the screen is next needed
+// (see platform::desktop::presentLater), so that the program goes on with its next
+// frame at once, as with a driver that renders ahead.
+HRESULT Surface::presentBehindDrawing(Surface& source, const RECT& dest, const RECT& from, const RECT& clip) {
+  // The frame before this one is shown first: one frame at most waits.
+  platform::desktop::settleScreen();
+  MemoryView s = source.memory();
+  MemoryView d = memory();
+  if (d.bits == nullptr || s.bits == nullptr) return DDERR_SURFACELOST;
+  if (d.bytesPerPixel != s.bytesPerPixel) return DDERR_UNSUPPORTEDFORMAT;
+  const uint32_t bpp = s.bytesPerPixel;
+  const dxcore::PixelRows rows{s.bits + static_cast<intptr_t>(from.top) * s.pitch + static_cast<intptr_t>(from.left) * bpp,
+                               s.pitch, static_cast<uint32_t>(from.right - from.left),
+                               static_cast<uint32_t>(from.bottom - from.top), bpp};
+  dxcore::SharedBytes pixels = presentBuffer();
+  std::function<void()> drawn = dxcore::copyWhenRendered(rows, pixels);
+  const RECT area = intersect(dest, clip);
+  const auto& screen = platform::desktop::screen();
+  const uint32_t width = screen.width, height = screen.height, depth = screen.bitsPerPixel;
+  platform::desktop::presentLater([=, drawn = std::move(drawn), pixels = std::move(pixels)] {
+    drawn();
+    auto& now = platform::desktop::screen();
+    // The screen memory is settled before any mode change; this only guards it.
+    if (now.width != width || now.height != height || now.bitsPerPixel != depth || now.bytes.empty()) return;
+    const MemoryView target{now.bytes.data(), static_cast<int32_t>(now.pitch), now.width, now.height, bpp};
+    copyRect(target, pixels->data(), static_cast<int32_t>(rows.width * bpp), from.left, from.top, dest, from, area);
+  });
   return DD_OK;
 }
 
@@ -149,6 +197,8 @@ HRESULT Surface::Blt(LPRECT destRect, LPDIRECTDRAWSURFACE7 source, LPRECT source
           sourceRect ? *sourceRect : RECT{0, 0, static_cast<LONG>(src->width()), static_cast<LONG>(src->height())};
       if (emptyRect(from) || !inside(from, static_cast<LONG>(src->width()), static_cast<LONG>(src->height())))
         return DDERR_INVALIDRECT;
+      if (isScreen() && !src->isScreen() && dxcore::renderingBehindProgram())
+        return presentBehindDrawing(*src, dest, from, clip);
       dxcore::finishAllRendering();
       result = copyFrom(*src, dest, from, &clip);
     }

@@ -1,6 +1,8 @@
 // Flip: the chain's buffers rotate one place toward the screen.
 #include <algorithm>
 #include <cstring>
+#include <functional>
+#include <memory>
 
 #include "core/desktop.h"
 #include "direct_draw.h"
@@ -40,6 +42,42 @@ void Surface::rotateChain() {
   for (Surface* buffer : buffers) ++buffer->generation_;
 }
 
+// A flip while a device still draws the page that comes to the front: the chain
+// rotates now (the program draws its next frame into the next page at once), the
+// page's pixels are copied behind the drawing, and they reach the screen at the
+// vertical blank when the screen is next needed (see platform::desktop::presentLater).
+// The memory the page had stays the chain's spare until the next flip, which shows
+// this one first: nothing else writes it while the copy waits.
+void Surface::flipBehindDrawing(bool immediate) {
+  // The frame before this one is shown first: one frame at most waits.
+  platform::desktop::settleScreen();
+  auto& buffers = chain_->buffers;
+  MemoryView screen = memory();
+  Surface* first = buffers[1];
+  const size_t rowBytes = static_cast<size_t>(width_) * bytesPerPixel_;
+  const dxcore::PixelRows rows{first->storage_.data(), first->pitch_, width_, height_, bytesPerPixel_};
+  if (chain_->shown == nullptr) chain_->shown = std::make_shared<std::vector<uint8_t>>();
+  dxcore::SharedBytes pixels = chain_->shown;
+  std::function<void()> drawn = dxcore::copyWhenRendered(rows, pixels);
+  // The last page takes what the front showed, as rotateChain() does.
+  auto& spare = chain_->spare;
+  spare.resize(first->storage_.size());
+  copyRows(spare.data(), first->pitch_, screen.bits, screen.pitch, rowBytes, height_);
+  for (size_t i = 1; i + 1 < buffers.size(); ++i) std::swap(buffers[i]->storage_, buffers[i + 1]->storage_);
+  std::swap(buffers.back()->storage_, spare);
+  for (Surface* buffer : buffers) ++buffer->generation_;
+  const uint32_t width = width_, height = height_, bpp = bytesPerPixel_;
+  platform::desktop::presentLater([=, drawn = std::move(drawn)] {
+    drawn();
+    if (!immediate) platform::desktop::waitVerticalBlank();
+    auto& now = platform::desktop::screen();
+    // The screen memory is settled before any mode change; this only guards it.
+    if (now.width != width || now.height != height || now.bitsPerPixel != bpp * 8 || now.bytes.empty()) return;
+    copyRows(now.bytes.data(), static_cast<int32_t>(now.pitch), pixels->data(), static_cast<int32_t>(rowBytes),
+             rowBytes, height);
+  });
+}
+
 HRESULT Surface::Flip(LPDIRECTDRAWSURFACE7 targetOverride, DWORD flags) {
   return dxcore::traced("IDirectDrawSurface7::Flip", dxcore::text::flipFlags(flags), [&] {
     noticeModeChange();
@@ -54,14 +92,16 @@ HRESULT Surface::Flip(LPDIRECTDRAWSURFACE7 targetOverride, DWORD flags) {
       return inChain ? DDERR_UNSUPPORTED : DDERR_INVALIDPARAMS;
     }
     if (memory().bits == nullptr) return DDERR_SURFACELOST;
-    dxcore::finishAllRendering();
     // A flip shows at the vertical blank unless the driver can flip at once and is
     // asked to.
     const bool immediate = (flags & DDFLIP_NOVSYNC) && driver_->spec().flipNoVsync;
-    if (!immediate) {
-      dxcore::note("VerticalBlank", "Flip");
-      platform::desktop::waitVerticalBlank();
+    if (!immediate) dxcore::note("VerticalBlank", "Flip");
+    if (dxcore::renderingBehindProgram()) {
+      flipBehindDrawing(immediate);
+      return DD_OK;
     }
+    dxcore::finishAllRendering();
+    if (!immediate) platform::desktop::waitVerticalBlank();
     rotateChain();
     platform::desktop::framePresented();
     return DD_OK;

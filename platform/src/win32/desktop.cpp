@@ -51,6 +51,7 @@ desktop::ActivationListener& activationListener() {
 }  // namespace
 
 void resizeScreen(uint32_t width, uint32_t height, uint32_t bitsPerPixel) {
+  desktop::settleScreen();
   desktop::ScreenMemory& screen = state().screen;
   screen.width = width;
   screen.height = height;
@@ -68,12 +69,20 @@ void changeDesktopMode(uint32_t width, uint32_t height, uint32_t bitsPerPixel) {
   switchMode(width, height, bitsPerPixel);
 }
 
-void presentIfDirty() {
+// The backend is shown the screen, with the menu layer over it.
+void showScreen() {
   State& s = state();
-  if (!s.screenDirty && !menuLayerChanged()) return;
   paintMenuLayer();
   s.screenDirty = false;
   backend().present(s.screen);
+}
+
+void presentIfDirty() {
+  State& s = state();
+  // A presentation on its way shows everything when it is settled.
+  if (s.pendingPixels) return;
+  if (!s.screenDirty && !menuLayerChanged()) return;
+  showScreen();
 }
 
 }  // namespace platform::win32
@@ -126,12 +135,28 @@ HWND exclusiveWindow() {
 }
 
 void framePresented() {
+  settleScreen();
   State& s = state();
   ++s.framesPresented;
-  paintMenuLayer();
-  s.screenDirty = false;
-  backend().present(s.screen);
+  showScreen();
   backend().framePresented(inputSink());
+}
+
+void presentLater(std::function<void()> writePixels) {
+  settleScreen();
+  State& s = state();
+  ++s.framesPresented;
+  s.pendingPixels = std::move(writePixels);
+  backend().framePresented(inputSink());
+}
+
+void settleScreen() {
+  State& s = state();
+  if (!s.pendingPixels) return;
+  std::function<void()> write = std::move(s.pendingPixels);
+  s.pendingPixels = nullptr;
+  write();
+  showScreen();
 }
 
 void waitVerticalBlank() { backend().waitVerticalBlank(); }

@@ -86,6 +86,7 @@ struct Target {
 };
 
 Target targetOf(const DeviceContext& dc) {
+  desktop::settleScreen();  // what is drawn goes over the frame presented last
   const desktop::ScreenMemory& screen = state().screen;
   RECT whole{0, 0, static_cast<LONG>(screen.width), static_cast<LONG>(screen.height)};
   Target t;
@@ -178,6 +179,7 @@ void forgetDeviceContextsOf(HWND window) {
 }
 
 void writePixel(int x, int y, COLORREF color) {
+  desktop::settleScreen();
   desktop::ScreenMemory& s = state().screen;
   if (x < 0 || y < 0 || static_cast<uint32_t>(x) >= s.width || static_cast<uint32_t>(y) >= s.height) return;
   uint8_t r = GetRValue(color), g = GetGValue(color), b = GetBValue(color);
@@ -207,6 +209,7 @@ void writePixel(int x, int y, COLORREF color) {
 }
 
 uint32_t readPixel(int x, int y) {
+  desktop::settleScreen();
   const desktop::ScreenMemory& s = state().screen;
   if (x < 0 || y < 0 || static_cast<uint32_t>(x) >= s.width || static_cast<uint32_t>(y) >= s.height) return 0;
   const uint8_t* p = s.bytes.data() + static_cast<size_t>(y) * s.pitch;

@@ -177,6 +177,8 @@ bool waitForMessage(int64_t timeoutMs) {
   const uint64_t start = clock::milliseconds();
   const uint64_t sentBefore = state().messagesSent;
   auto somethingHappened = [&] { return messageWaiting() || state().messagesSent != sentBefore; };
+  // A program that waits shows the frame it presented last.
+  desktop::settleScreen();
   for (;;) {
     presentIfDirty();
     backend().pumpEvents(inputSink());

@@ -50,6 +50,7 @@ void handOffActivation(HWND leaving) {
 
 // Paints the desktop (black) over the part of the screen memory inside `area`.
 void paintDesktop(RECT area) {
+  desktop::settleScreen();
   desktop::ScreenMemory& screen = desktop::screen();
   area.left = std::max<LONG>(area.left, 0);
   area.top = std::max<LONG>(area.top, 0);

@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -184,6 +185,7 @@ struct State {
   uint32_t framesPresented = 0;
   uint32_t modeChanges = 0;
   bool screenDirty = false;
+  std::function<void()> pendingPixels;  // a presentation still being drawn
   bool heldByOtherProgram = false;
   // message boxes and logs
   std::deque<int> scriptedAnswers;

@@ -236,13 +236,14 @@ HRESULT Device::EndScene() {
 // ---------------------------------------------------------------------------
 
 HRESULT Device::SetViewport(LPD3DVIEWPORT7 viewport) {
-  std::string args =
-      viewport == nullptr
-          ? dxcore::text::printed("null")
-          : dxcore::text::printed("%u,%u %ux%u z %g-%g", static_cast<unsigned>(viewport->dwX),
-                                  static_cast<unsigned>(viewport->dwY), static_cast<unsigned>(viewport->dwWidth),
-                                  static_cast<unsigned>(viewport->dwHeight), static_cast<double>(viewport->dvMinZ),
-                                  static_cast<double>(viewport->dvMaxZ));
+  std::string args;
+  if (dxcore::formatting())
+    args = viewport == nullptr
+               ? "null"
+               : dxcore::text::printed("%u,%u %ux%u z %g-%g", static_cast<unsigned>(viewport->dwX),
+                                       static_cast<unsigned>(viewport->dwY), static_cast<unsigned>(viewport->dwWidth),
+                                       static_cast<unsigned>(viewport->dwHeight), static_cast<double>(viewport->dvMinZ),
+                                       static_cast<double>(viewport->dvMaxZ));
   return dxcore::traced("IDirect3DDevice7::SetViewport", std::move(args), [&] {
     if (viewport == nullptr || viewport->dwWidth == 0 || viewport->dwHeight == 0) return DDERR_INVALIDPARAMS;
     const uint64_t right = uint64_t{viewport->dwX} + viewport->dwWidth;

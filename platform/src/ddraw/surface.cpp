@@ -287,7 +287,8 @@ HRESULT Surface::DeleteAttachedSurface(DWORD flags, LPDIRECTDRAWSURFACE7 surface
 }
 
 HRESULT Surface::GetAttachedSurface(LPDDSCAPS2 caps, LPDIRECTDRAWSURFACE7* surface) {
-  std::string args = caps ? dxcore::text::caps(*caps) : dxcore::text::printed("null");
+  std::string args;
+  if (dxcore::formatting()) args = caps ? dxcore::text::caps(*caps) : "null";
   return dxcore::traced("IDirectDrawSurface7::GetAttachedSurface", std::move(args), [&] {
     if (caps == nullptr || surface == nullptr) return DDERR_INVALIDPARAMS;
     *surface = nullptr;
@@ -322,30 +323,31 @@ HRESULT Surface::EnumAttachedSurfaces(LPVOID context, LPDDENUMSURFACESCALLBACK7 
 // ---------------------------------------------------------------------------
 
 HRESULT Surface::Lock(LPRECT rect, LPDDSURFACEDESC2 desc, DWORD flags, HANDLE) {
-  return dxcore::traced(
-      "IDirectDrawSurface7::Lock", dxcore::text::rect(rect) + " " + dxcore::text::lockFlags(flags), [&] {
-        noticeModeChange();
-        if (desc == nullptr || desc->dwSize != sizeof(DDSURFACEDESC2)) return DDERR_INVALIDPARAMS;
-        if (lost_) return DDERR_SURFACELOST;
-        if (locked_) return DDERR_SURFACEBUSY;
-        MemoryView m = memory();
-        if (m.bits == nullptr) return DDERR_SURFACELOST;
-        RECT area{0, 0, static_cast<LONG>(m.width), static_cast<LONG>(m.height)};
-        if (rect != nullptr) {
-          if (rect->left < 0 || rect->top < 0 || rect->left >= rect->right || rect->top >= rect->bottom ||
-              rect->right > area.right || rect->bottom > area.bottom)
-            return DDERR_INVALIDPARAMS;
-          area = *rect;
-        }
-        dxcore::finishAllRendering();
-        describe(*desc);
-        desc->dwFlags |= DDSD_LPSURFACE;
-        desc->lPitch = m.pitch;
-        desc->lpSurface =
-            m.bits + static_cast<intptr_t>(area.top) * m.pitch + static_cast<intptr_t>(area.left) * m.bytesPerPixel;
-        locked_ = true;
-        return DD_OK;
-      });
+  std::string args;
+  if (dxcore::formatting()) args = dxcore::text::rect(rect) + " " + dxcore::text::lockFlags(flags);
+  return dxcore::traced("IDirectDrawSurface7::Lock", std::move(args), [&] {
+    noticeModeChange();
+    if (desc == nullptr || desc->dwSize != sizeof(DDSURFACEDESC2)) return DDERR_INVALIDPARAMS;
+    if (lost_) return DDERR_SURFACELOST;
+    if (locked_) return DDERR_SURFACEBUSY;
+    MemoryView m = memory();
+    if (m.bits == nullptr) return DDERR_SURFACELOST;
+    RECT area{0, 0, static_cast<LONG>(m.width), static_cast<LONG>(m.height)};
+    if (rect != nullptr) {
+      if (rect->left < 0 || rect->top < 0 || rect->left >= rect->right || rect->top >= rect->bottom ||
+          rect->right > area.right || rect->bottom > area.bottom)
+        return DDERR_INVALIDPARAMS;
+      area = *rect;
+    }
+    dxcore::finishAllRendering();
+    describe(*desc);
+    desc->dwFlags |= DDSD_LPSURFACE;
+    desc->lPitch = m.pitch;
+    desc->lpSurface =
+        m.bits + static_cast<intptr_t>(area.top) * m.pitch + static_cast<intptr_t>(area.left) * m.bytesPerPixel;
+    locked_ = true;
+    return DD_OK;
+  });
 }
 
 HRESULT Surface::Unlock(LPRECT) {
@@ -418,7 +420,9 @@ HRESULT Surface::Restore() {
 // ---------------------------------------------------------------------------
 
 HRESULT Surface::SetClipper(LPDIRECTDRAWCLIPPER clipper) {
-  return dxcore::traced("IDirectDrawSurface7::SetClipper", clipper ? "clipper" : "none", [&] {
+  std::string args;
+  if (dxcore::formatting()) args = clipper ? "clipper" : "none";
+  return dxcore::traced("IDirectDrawSurface7::SetClipper", std::move(args), [&] {
     if (clipper != nullptr && Clipper::from(clipper) == nullptr) return DDERR_INVALIDPARAMS;
     clipper_ = dxcore::ComPtr<IDirectDrawClipper>::retain(clipper);
     return DD_OK;

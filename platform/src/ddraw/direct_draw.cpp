@@ -49,24 +49,23 @@ bool registerDirect3D(Direct3DMaker maker) {
 }
 
 HRESULT DirectDraw::QueryInterface(REFIID riid, void** object) {
-  if (object == nullptr) return E_POINTER;
-  *object = nullptr;
-  if (riid == IID_IDirectDraw7 || riid == dxcore::kIidUnknown) {
-    AddRef();
-    *object = static_cast<IDirectDraw7*>(this);
-    return S_OK;
-  }
-  if (riid == IID_IDirect3D7) {
-    return dxcore::traced("IDirectDraw7::QueryInterface", dxcore::text::iid(riid), [&] {
-      // Without Direct3D linked in, this DirectDraw has no 3D interface to give.
-      if (direct3DMaker == nullptr) return E_NOINTERFACE;
-      IDirect3D7* direct3D = direct3DMaker(this);
-      if (direct3D == nullptr) return E_OUTOFMEMORY;
-      *object = direct3D;
+  // Cleared first, so that a failure a test injects leaves no pointer behind either.
+  if (object != nullptr) *object = nullptr;
+  return dxcore::traced("IDirectDraw7::QueryInterface", dxcore::text::iid(riid), [&] {
+    if (object == nullptr) return E_POINTER;
+    if (riid == IID_IDirectDraw7 || riid == dxcore::kIidUnknown) {
+      AddRef();
+      *object = static_cast<IDirectDraw7*>(this);
       return S_OK;
-    });
-  }
-  return E_NOINTERFACE;
+    }
+    if (riid != IID_IDirect3D7) return E_NOINTERFACE;
+    // Without Direct3D linked in, this DirectDraw has no 3D interface to give.
+    if (direct3DMaker == nullptr) return E_NOINTERFACE;
+    IDirect3D7* direct3D = direct3DMaker(this);
+    if (direct3D == nullptr) return E_OUTOFMEMORY;
+    *object = direct3D;
+    return S_OK;
+  });
 }
 
 // ---------------------------------------------------------------------------

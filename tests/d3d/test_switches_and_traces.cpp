@@ -225,6 +225,15 @@ TEST_F(Switches, DirectXTraceWritesOneLinePerMethodOfEachObject) {
          return d3d->QueryInterface(unknown, &object);
        },
        E_NOINTERFACE, "trace d3d: IDirect3D7::QueryInterface({12345678-9ABC-DEF0-0123-456789ABCDEF}) -> E_NOINTERFACE"},
+      // A query the Direct3D object hands on to its DirectDraw object.
+      {[&] {
+         Ref<IDirectDraw7> owner;
+         return d3d->QueryInterface(IID_IDirectDraw7, reinterpret_cast<void**>(owner.out()));
+       },
+       S_OK,
+       "trace d3d: IDirect3D7::QueryInterface(IID_IDirectDraw7) ...\n"
+       "trace ddraw:   IDirectDraw7::QueryInterface(IID_IDirectDraw7) -> DD_OK\n"
+       "trace d3d: ... IDirect3D7::QueryInterface -> D3D_OK"},
       {[&] {
          DWORD hertz = 0;
          return dd->GetMonitorFrequency(&hertz);

@@ -2,6 +2,7 @@
 // rasterizer path and instruction set, the trace of DirectX calls with their
 // results, and the one report of a method this layer does not implement.
 #include <cstdlib>
+#include <functional>
 #include <string>
 
 #include "core/trace.h"
@@ -155,6 +156,141 @@ TEST_F(Switches, DirectXTraceShowsEachResultAndTheCallsMadeInsideACall) {
             "trace ddraw:   IDirectDrawSurface7::Restore() -> DD_OK\n"
             "trace ddraw: ... IDirectDraw7::RestoreAllSurfaces -> DD_OK\n"
             "trace ddraw: IDirectDrawSurface7::IsLost() -> DD_OK\n");
+}
+
+// One line per call, arguments and result, and nothing for the references a call
+// hands out or the caller drops: AddRef and Release are not traced.
+TEST_F(Switches, DirectXTraceWritesOneLinePerMethodOfEachObject) {
+  ASSERT_NE(makeDevice(), nullptr);
+  Ref<IDirectDrawClipper> clipper;
+  ASSERT_EQ(dd->CreateClipper(0, clipper.out(), nullptr), DD_OK);
+  D3DVERTEXBUFFERDESC vbDesc{};
+  vbDesc.dwSize = sizeof vbDesc;
+  vbDesc.dwFVF = D3DFVF_TLVERTEX;
+  vbDesc.dwNumVertices = 3;
+  Ref<IDirect3DVertexBuffer7> vb;
+  ASSERT_EQ(d3d->CreateVertexBuffer(&vbDesc, vb.out(), 0), D3D_OK);
+  const GUID unknown = {0x12345678, 0x9ABC, 0xDEF0, {0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF}};
+  D3DMATRIX matrix{};
+  matrix._11 = matrix._22 = matrix._33 = matrix._44 = 1.0f;
+
+  struct Case {
+    std::function<HRESULT()> call;
+    HRESULT result;
+    const char* line;
+  } cases[] = {
+      {[&] {
+         DDSCAPS2 caps{};
+         return back->GetCaps(&caps);
+       },
+       DD_OK, "trace ddraw: IDirectDrawSurface7::GetCaps() -> DD_OK"},
+      {[&] {
+         void* object = nullptr;
+         return back->QueryInterface(IID_IDirect3DDevice7, &object);
+       },
+       E_NOINTERFACE, "trace ddraw: IDirectDrawSurface7::QueryInterface(IID_IDirect3DDevice7) -> E_NOINTERFACE"},
+      {[&] { return back->GetFlipStatus(DDGFS_CANFLIP); }, DDERR_NOTFLIPPABLE,
+       "trace ddraw: IDirectDrawSurface7::GetFlipStatus(DDGFS_CANFLIP) -> DDERR_NOTFLIPPABLE"},
+      {[&] { return back->SetPriority(3); }, DDERR_INVALIDOBJECT,
+       "trace ddraw: IDirectDrawSurface7::SetPriority(3) -> DDERR_INVALIDOBJECT"},
+      {[&] {
+         HDC dc = nullptr;
+         return back->GetDC(&dc);
+       },
+       DDERR_CANTCREATEDC, "trace ddraw: IDirectDrawSurface7::GetDC() -> DDERR_CANTCREATEDC"},
+      {[&] {
+         HWND shown = nullptr;
+         return clipper->GetHWnd(&shown);
+       },
+       DD_OK, "trace ddraw: IDirectDrawClipper::GetHWnd() -> DD_OK"},
+      {[&] {
+         Ref<IDirectDrawClipper> again;  // released untraced when the call is done
+         return clipper->QueryInterface(IID_IDirectDrawClipper, reinterpret_cast<void**>(again.out()));
+       },
+       S_OK, "trace ddraw: IDirectDrawClipper::QueryInterface(IID_IDirectDrawClipper) -> DD_OK"},
+      {[&] {
+         D3DVERTEXBUFFERDESC out{};
+         out.dwSize = sizeof out;
+         return vb->GetVertexBufferDesc(&out);
+       },
+       D3D_OK, "trace d3d: IDirect3DVertexBuffer7::GetVertexBufferDesc() -> D3D_OK"},
+      {[&] { return device->SetTransform(D3DTRANSFORMSTATE_VIEW, &matrix); }, D3D_OK,
+       "trace d3d: IDirect3DDevice7::SetTransform(D3DTRANSFORMSTATE_VIEW) -> D3D_OK"},
+      {[&] { return device->GetTransform(static_cast<D3DTRANSFORMSTATETYPE>(9), &matrix); }, DDERR_INVALIDPARAMS,
+       "trace d3d: IDirect3DDevice7::GetTransform(9) -> DDERR_INVALIDPARAMS"},
+      {[&] { return device->MultiplyTransform(D3DTRANSFORMSTATE_TEXTURE1, nullptr); }, DDERR_INVALIDPARAMS,
+       "trace d3d: IDirect3DDevice7::MultiplyTransform(D3DTRANSFORMSTATE_TEXTURE1 null) -> DDERR_INVALIDPARAMS"},
+      {[&] {
+         void* object = nullptr;
+         return d3d->QueryInterface(unknown, &object);
+       },
+       E_NOINTERFACE, "trace d3d: IDirect3D7::QueryInterface({12345678-9ABC-DEF0-0123-456789ABCDEF}) -> E_NOINTERFACE"},
+      // A query the Direct3D object hands on to its DirectDraw object.
+      {[&] {
+         Ref<IDirectDraw7> owner;
+         return d3d->QueryInterface(IID_IDirectDraw7, reinterpret_cast<void**>(owner.out()));
+       },
+       S_OK,
+       "trace d3d: IDirect3D7::QueryInterface(IID_IDirectDraw7) ...\n"
+       "trace ddraw:   IDirectDraw7::QueryInterface(IID_IDirectDraw7) -> DD_OK\n"
+       "trace d3d: ... IDirect3D7::QueryInterface -> D3D_OK"},
+      {[&] {
+         DWORD hertz = 0;
+         return dd->GetMonitorFrequency(&hertz);
+       },
+       DD_OK, "trace ddraw: IDirectDraw7::GetMonitorFrequency() -> DD_OK"},
+      {[&] {
+         DDDEVICEIDENTIFIER2 identifier{};
+         return dd->GetDeviceIdentifier(&identifier, 0);
+       },
+       DD_OK, "trace ddraw: IDirectDraw7::GetDeviceIdentifier(flags=0x0) -> DD_OK"},
+      // Calls whose argument text is put together only while someone reads it.
+      {[&] { return back->Lock(nullptr, nullptr, DDLOCK_WAIT, nullptr); }, DDERR_INVALIDPARAMS,
+       "trace ddraw: IDirectDrawSurface7::Lock(all DDLOCK_WAIT) -> DDERR_INVALIDPARAMS"},
+      {[&] { return back->SetClipper(nullptr); }, DD_OK, "trace ddraw: IDirectDrawSurface7::SetClipper(none) -> DD_OK"},
+      {[&] {
+         Ref<IDirectDrawSurface7> found;
+         return back->GetAttachedSurface(nullptr, found.out());
+       },
+       DDERR_INVALIDPARAMS, "trace ddraw: IDirectDrawSurface7::GetAttachedSurface(null) -> DDERR_INVALIDPARAMS"},
+      {[&] { return device->SetViewport(nullptr); }, DDERR_INVALIDPARAMS,
+       "trace d3d: IDirect3DDevice7::SetViewport(null) -> DDERR_INVALIDPARAMS"},
+  };
+  platform::trace::set(platform::trace::DirectDraw | platform::trace::Direct3D);
+  for (const Case& c : cases) {
+    ::testing::internal::CaptureStderr();
+    const HRESULT result = c.call();
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(dxtest::hr(result), dxtest::hr(c.result)) << c.line;
+    EXPECT_EQ(said, std::string(c.line) + "\n");
+  }
+}
+
+// An enumeration's callback calls back into DirectX: those calls are written
+// beneath the enumeration that made them.
+TEST_F(Switches, DirectXTraceNestsTheCallsAnEnumerationCallbackMakes) {
+  ASSERT_NE(makeDevice(), nullptr);
+  Ref<IDirectDrawSurface7> target =
+      create(dd.get(),
+             surfaceDesc(DDSCAPS_OFFSCREENPLAIN | DDSCAPS_3DDEVICE | DDSCAPS_SYSTEMMEMORY, 32, 32, dxtest::xrgb8888()));
+  Ref<IDirectDrawSurface7> z =
+      create(dd.get(), surfaceDesc(DDSCAPS_ZBUFFER | DDSCAPS_SYSTEMMEMORY, 32, 32, dxtest::zFormat(16, 0xFFFF)));
+  ASSERT_EQ(target->AddAttachedSurface(z.get()), DD_OK);
+  auto readCaps = [](LPDIRECTDRAWSURFACE7 surface, LPDDSURFACEDESC2, LPVOID context) -> HRESULT {
+    surface->GetCaps(static_cast<DDSCAPS2*>(context));
+    surface->Release();
+    return DDENUMRET_OK;
+  };
+  DDSCAPS2 caps{};
+  platform::trace::set(platform::trace::DirectDraw | platform::trace::Direct3D);
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(target->EnumAttachedSurfaces(&caps, readCaps), DD_OK);
+  std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(caps.dwCaps & DDSCAPS_ZBUFFER);
+  EXPECT_EQ(said,
+            "trace ddraw: IDirectDrawSurface7::EnumAttachedSurfaces() ...\n"
+            "trace ddraw:   IDirectDrawSurface7::GetCaps() -> DD_OK\n"
+            "trace ddraw: ... IDirectDrawSurface7::EnumAttachedSurfaces -> DD_OK\n");
 }
 
 TEST(ResultNames, DirectXNamesFirstAndHexForTheRest) {

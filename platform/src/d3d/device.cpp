@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "core/desktop.h"
 #include "ddraw/direct_draw.h"
@@ -49,6 +50,36 @@ std::string stageArgs(DWORD stage, DWORD state, DWORD value) {
   char text[64];
   std::snprintf(text, sizeof text, "stage %u %u=0x%X", static_cast<unsigned>(stage), static_cast<unsigned>(state),
                 static_cast<unsigned>(value));
+  return text;
+}
+
+const char* transformName(D3DTRANSFORMSTATETYPE type) {
+  switch (type) {
+    case D3DTRANSFORMSTATE_WORLD: return "D3DTRANSFORMSTATE_WORLD";
+    case D3DTRANSFORMSTATE_VIEW: return "D3DTRANSFORMSTATE_VIEW";
+    case D3DTRANSFORMSTATE_PROJECTION: return "D3DTRANSFORMSTATE_PROJECTION";
+    case D3DTRANSFORMSTATE_WORLD1: return "D3DTRANSFORMSTATE_WORLD1";
+    case D3DTRANSFORMSTATE_WORLD2: return "D3DTRANSFORMSTATE_WORLD2";
+    case D3DTRANSFORMSTATE_WORLD3: return "D3DTRANSFORMSTATE_WORLD3";
+    case D3DTRANSFORMSTATE_TEXTURE0: return "D3DTRANSFORMSTATE_TEXTURE0";
+    case D3DTRANSFORMSTATE_TEXTURE1: return "D3DTRANSFORMSTATE_TEXTURE1";
+    case D3DTRANSFORMSTATE_TEXTURE2: return "D3DTRANSFORMSTATE_TEXTURE2";
+    case D3DTRANSFORMSTATE_TEXTURE3: return "D3DTRANSFORMSTATE_TEXTURE3";
+    case D3DTRANSFORMSTATE_TEXTURE4: return "D3DTRANSFORMSTATE_TEXTURE4";
+    case D3DTRANSFORMSTATE_TEXTURE5: return "D3DTRANSFORMSTATE_TEXTURE5";
+    case D3DTRANSFORMSTATE_TEXTURE6: return "D3DTRANSFORMSTATE_TEXTURE6";
+    case D3DTRANSFORMSTATE_TEXTURE7: return "D3DTRANSFORMSTATE_TEXTURE7";
+    default: return nullptr;
+  }
+}
+
+// The transform state by name, an unknown one by number; "null" after it when no
+// matrix is given.
+std::string transformArgs(D3DTRANSFORMSTATETYPE type, const D3DMATRIX* matrix) {
+  if (!dxcore::formatting()) return {};
+  const char* name = transformName(type);
+  std::string text = name ? std::string(name) : std::to_string(static_cast<unsigned>(type));
+  if (matrix == nullptr) text += " null";
   return text;
 }
 
@@ -119,12 +150,14 @@ uint64_t Device::copyAfterRendering(const dxcore::PixelRows& rows, dxcore::Share
 }
 
 HRESULT Device::QueryInterface(REFIID riid, void** object) {
-  if (object == nullptr) return E_POINTER;
-  *object = nullptr;
-  if (riid != IID_IDirect3DDevice7 && riid != dxcore::kIidUnknown) return E_NOINTERFACE;
-  AddRef();
-  *object = static_cast<IDirect3DDevice7*>(this);
-  return S_OK;
+  return dxcore::traced("IDirect3DDevice7::QueryInterface", dxcore::text::iid(riid), [&] {
+    if (object == nullptr) return E_POINTER;
+    *object = nullptr;
+    if (riid != IID_IDirect3DDevice7 && riid != dxcore::kIidUnknown) return E_NOINTERFACE;
+    AddRef();
+    *object = static_cast<IDirect3DDevice7*>(this);
+    return S_OK;
+  });
 }
 
 // ---------------------------------------------------------------------------
@@ -218,13 +251,14 @@ HRESULT Device::EndScene() {
 // ---------------------------------------------------------------------------
 
 HRESULT Device::SetViewport(LPD3DVIEWPORT7 viewport) {
-  std::string args =
-      viewport == nullptr
-          ? dxcore::text::printed("null")
-          : dxcore::text::printed("%u,%u %ux%u z %g-%g", static_cast<unsigned>(viewport->dwX),
-                                  static_cast<unsigned>(viewport->dwY), static_cast<unsigned>(viewport->dwWidth),
-                                  static_cast<unsigned>(viewport->dwHeight), static_cast<double>(viewport->dvMinZ),
-                                  static_cast<double>(viewport->dvMaxZ));
+  std::string args;
+  if (dxcore::formatting())
+    args = viewport == nullptr
+               ? "null"
+               : dxcore::text::printed("%u,%u %ux%u z %g-%g", static_cast<unsigned>(viewport->dwX),
+                                       static_cast<unsigned>(viewport->dwY), static_cast<unsigned>(viewport->dwWidth),
+                                       static_cast<unsigned>(viewport->dwHeight), static_cast<double>(viewport->dvMinZ),
+                                       static_cast<double>(viewport->dvMaxZ));
   return dxcore::traced("IDirect3DDevice7::SetViewport", std::move(args), [&] {
     if (viewport == nullptr || viewport->dwWidth == 0 || viewport->dwHeight == 0) return DDERR_INVALIDPARAMS;
     const uint64_t right = uint64_t{viewport->dwX} + viewport->dwWidth;
@@ -254,30 +288,37 @@ D3DMATRIX* Device::transform(D3DTRANSFORMSTATETYPE type) {
 }
 
 HRESULT Device::SetTransform(D3DTRANSFORMSTATETYPE type, LPD3DMATRIX matrix) {
-  D3DMATRIX* slot = transform(type);
-  if (slot == nullptr || matrix == nullptr) return DDERR_INVALIDPARAMS;
-  *slot = *matrix;
-  return D3D_OK;
+  return dxcore::traced("IDirect3DDevice7::SetTransform", transformArgs(type, matrix), [&] {
+    D3DMATRIX* slot = transform(type);
+    if (slot == nullptr || matrix == nullptr) return DDERR_INVALIDPARAMS;
+    *slot = *matrix;
+    return D3D_OK;
+  });
 }
 
 HRESULT Device::GetTransform(D3DTRANSFORMSTATETYPE type, LPD3DMATRIX matrix) {
-  D3DMATRIX* slot = transform(type);
-  if (slot == nullptr || matrix == nullptr) return DDERR_INVALIDPARAMS;
-  *matrix = *slot;
-  return D3D_OK;
+  return dxcore::traced("IDirect3DDevice7::GetTransform", transformArgs(type, matrix), [&] {
+    D3DMATRIX* slot = transform(type);
+    if (slot == nullptr || matrix == nullptr) return DDERR_INVALIDPARAMS;
+    *matrix = *slot;
+    return D3D_OK;
+  });
 }
 
 // The given matrix times the current one, as DirectX orders it.
 HRESULT Device::MultiplyTransform(D3DTRANSFORMSTATETYPE type, LPD3DMATRIX matrix) {
-  D3DMATRIX* slot = transform(type);
-  if (slot == nullptr || matrix == nullptr) return DDERR_INVALIDPARAMS;
-  float a[4][4], b[4][4], r[4][4];
-  std::memcpy(a, matrix, sizeof a);
-  std::memcpy(b, slot, sizeof b);
-  for (int i = 0; i < 4; ++i)
-    for (int j = 0; j < 4; ++j) r[i][j] = a[i][0] * b[0][j] + a[i][1] * b[1][j] + a[i][2] * b[2][j] + a[i][3] * b[3][j];
-  std::memcpy(slot, r, sizeof r);
-  return D3D_OK;
+  return dxcore::traced("IDirect3DDevice7::MultiplyTransform", transformArgs(type, matrix), [&] {
+    D3DMATRIX* slot = transform(type);
+    if (slot == nullptr || matrix == nullptr) return DDERR_INVALIDPARAMS;
+    float a[4][4], b[4][4], r[4][4];
+    std::memcpy(a, matrix, sizeof a);
+    std::memcpy(b, slot, sizeof b);
+    for (int i = 0; i < 4; ++i)
+      for (int j = 0; j < 4; ++j)
+        r[i][j] = a[i][0] * b[0][j] + a[i][1] * b[1][j] + a[i][2] * b[2][j] + a[i][3] * b[3][j];
+    std::memcpy(slot, r, sizeof r);
+    return D3D_OK;
+  });
 }
 
 // ---------------------------------------------------------------------------
@@ -320,15 +361,17 @@ HRESULT Device::GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE state
 }
 
 HRESULT Device::ValidateDevice(LPDWORD passes) {
-  if (passes == nullptr) return DDERR_INVALIDPARAMS;
-  *passes = 0;
-  for (int i = 0; i < 2; ++i) {
-    if (!supportedTextureOp(state_.stage[i][D3DTSS_COLOROP])) return D3DERR_UNSUPPORTEDCOLOROPERATION;
-    if (!supportedTextureOp(state_.stage[i][D3DTSS_ALPHAOP])) return D3DERR_UNSUPPORTEDALPHAOPERATION;
-  }
-  if (state_.stage[2][D3DTSS_COLOROP] != D3DTOP_DISABLE) return D3DERR_TOOMANYOPERATIONS;
-  *passes = 1;
-  return D3D_OK;
+  return dxcore::traced("IDirect3DDevice7::ValidateDevice", {}, [&] {
+    if (passes == nullptr) return DDERR_INVALIDPARAMS;
+    *passes = 0;
+    for (int i = 0; i < 2; ++i) {
+      if (!supportedTextureOp(state_.stage[i][D3DTSS_COLOROP])) return D3DERR_UNSUPPORTEDCOLOROPERATION;
+      if (!supportedTextureOp(state_.stage[i][D3DTSS_ALPHAOP])) return D3DERR_UNSUPPORTEDALPHAOPERATION;
+    }
+    if (state_.stage[2][D3DTSS_COLOROP] != D3DTOP_DISABLE) return D3DERR_TOOMANYOPERATIONS;
+    *passes = 1;
+    return D3D_OK;
+  });
 }
 
 // ---------------------------------------------------------------------------
@@ -413,9 +456,16 @@ HRESULT Device::EnumTextureFormats(LPD3DENUMPIXELFORMATSCALLBACK callback, LPVOI
 }
 
 HRESULT Device::GetDirect3D(LPDIRECT3D7* direct3D) {
-  if (direct3D == nullptr) return DDERR_INVALIDPARAMS;
-  *direct3D = direct3D_.share();
-  return D3D_OK;
+  return dxcore::traced("IDirect3DDevice7::GetDirect3D", {}, [&] {
+    if (direct3D == nullptr) return DDERR_INVALIDPARAMS;
+    *direct3D = direct3D_.share();
+    return D3D_OK;
+  });
+}
+
+// Every texture is in memory the rasterizer reads already: nothing to load ahead.
+HRESULT Device::PreLoad(LPDIRECTDRAWSURFACE7) {
+  return dxcore::traced("IDirect3DDevice7::PreLoad", {}, [] { return D3D_OK; });
 }
 
 // Not part of this layer: the program transforms and lights its own vertices,
@@ -426,7 +476,6 @@ HRESULT Device::SetLight(DWORD, LPD3DLIGHT7) { return dxcore::unsupported("IDire
 HRESULT Device::GetLight(DWORD, LPD3DLIGHT7) { return dxcore::unsupported("IDirect3DDevice7::GetLight"); }
 HRESULT Device::BeginStateBlock() { return dxcore::unsupported("IDirect3DDevice7::BeginStateBlock"); }
 HRESULT Device::EndStateBlock(LPDWORD) { return dxcore::unsupported("IDirect3DDevice7::EndStateBlock"); }
-HRESULT Device::PreLoad(LPDIRECTDRAWSURFACE7) { return D3D_OK; }
 HRESULT Device::SetClipStatus(LPD3DCLIPSTATUS) { return dxcore::unsupported("IDirect3DDevice7::SetClipStatus"); }
 HRESULT Device::GetClipStatus(LPD3DCLIPSTATUS) { return dxcore::unsupported("IDirect3DDevice7::GetClipStatus"); }
 HRESULT Device::DrawPrimitiveStrided(D3DPRIMITIVETYPE, DWORD, LPD3DDRAWPRIMITIVESTRIDEDDATA, DWORD, DWORD) {

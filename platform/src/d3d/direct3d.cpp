@@ -8,6 +8,7 @@
 #include "device.h"
 #include "device_desc.h"
 #include "dxcore/calls.h"
+#include "dxcore/flag_text.h"
 #include "dxcore/pixel_format.h"
 #include "vertex_buffer.h"
 
@@ -32,15 +33,17 @@ Direct3D::Direct3D(ddraw::DirectDraw* directDraw)
     : directDraw_(dxcore::ComPtr<IDirectDraw7>::retain(directDraw)) {}
 
 HRESULT Direct3D::QueryInterface(REFIID riid, void** object) {
-  if (object == nullptr) return E_POINTER;
-  *object = nullptr;
-  if (riid == IID_IDirect3D7 || riid == dxcore::kIidUnknown) {
-    AddRef();
-    *object = static_cast<IDirect3D7*>(this);
-    return S_OK;
-  }
-  if (riid == IID_IDirectDraw7) return directDraw_->QueryInterface(riid, object);
-  return E_NOINTERFACE;
+  return dxcore::traced("IDirect3D7::QueryInterface", dxcore::text::iid(riid), [&] {
+    if (object == nullptr) return E_POINTER;
+    *object = nullptr;
+    if (riid == IID_IDirect3D7 || riid == dxcore::kIidUnknown) {
+      AddRef();
+      *object = static_cast<IDirect3D7*>(this);
+      return S_OK;
+    }
+    if (riid == IID_IDirectDraw7) return directDraw_->QueryInterface(riid, object);
+    return E_NOINTERFACE;
+  });
 }
 
 HRESULT Direct3D::EnumDevices(LPD3DENUMDEVICESCALLBACK7 callback, LPVOID context) {
@@ -89,6 +92,9 @@ HRESULT Direct3D::CreateVertexBuffer(LPD3DVERTEXBUFFERDESC desc, LPDIRECT3DVERTE
   });
 }
 
-HRESULT Direct3D::EvictManagedTextures() { return D3D_OK; }
+// Managed textures keep the video memory they were placed in: nothing is evicted.
+HRESULT Direct3D::EvictManagedTextures() {
+  return dxcore::traced("IDirect3D7::EvictManagedTextures", {}, [] { return D3D_OK; });
+}
 
 }  // namespace d3d

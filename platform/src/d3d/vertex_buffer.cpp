@@ -74,12 +74,14 @@ HRESULT VertexBuffer::create(Direct3D* direct3D, const D3DVERTEXBUFFERDESC& desc
 VertexBuffer* VertexBuffer::from(IDirect3DVertexBuffer7* buffer) { return dynamic_cast<VertexBuffer*>(buffer); }
 
 HRESULT VertexBuffer::QueryInterface(REFIID riid, void** object) {
-  if (object == nullptr) return E_POINTER;
-  *object = nullptr;
-  if (riid != IID_IDirect3DVertexBuffer7 && riid != dxcore::kIidUnknown) return E_NOINTERFACE;
-  AddRef();
-  *object = static_cast<IDirect3DVertexBuffer7*>(this);
-  return S_OK;
+  return dxcore::traced("IDirect3DVertexBuffer7::QueryInterface", dxcore::text::iid(riid), [&] {
+    if (object == nullptr) return E_POINTER;
+    *object = nullptr;
+    if (riid != IID_IDirect3DVertexBuffer7 && riid != dxcore::kIidUnknown) return E_NOINTERFACE;
+    AddRef();
+    *object = static_cast<IDirect3DVertexBuffer7*>(this);
+    return S_OK;
+  });
 }
 
 HRESULT VertexBuffer::Lock(DWORD flags, LPVOID* data, LPDWORD size) {
@@ -103,9 +105,11 @@ HRESULT VertexBuffer::Unlock() {
 }
 
 HRESULT VertexBuffer::GetVertexBufferDesc(LPD3DVERTEXBUFFERDESC desc) {
-  if (desc == nullptr || desc->dwSize != sizeof(D3DVERTEXBUFFERDESC)) return DDERR_INVALIDPARAMS;
-  *desc = desc_;
-  return D3D_OK;
+  return dxcore::traced("IDirect3DVertexBuffer7::GetVertexBufferDesc", {}, [&] {
+    if (desc == nullptr || desc->dwSize != sizeof(D3DVERTEXBUFFERDESC)) return DDERR_INVALIDPARAMS;
+    *desc = desc_;
+    return D3D_OK;
+  });
 }
 
 // Transforming vertices on the processor's behalf is not part of this layer: the

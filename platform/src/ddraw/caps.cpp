@@ -74,7 +74,8 @@ HRESULT DirectDraw::GetCaps(LPDDCAPS driverCaps, LPDDCAPS emulationCaps) {
 }
 
 HRESULT DirectDraw::GetAvailableVidMem(LPDDSCAPS2 caps, LPDWORD total, LPDWORD available) {
-  std::string args = caps ? dxcore::text::caps(*caps) : dxcore::text::printed("null");
+  std::string args;
+  if (dxcore::formatting()) args = caps ? dxcore::text::caps(*caps) : "null";
   return dxcore::traced("IDirectDraw7::GetAvailableVidMem", std::move(args), [&] {
     if (caps == nullptr || (total == nullptr && available == nullptr)) return DDERR_INVALIDPARAMS;
     if (caps->dwCaps & DDSCAPS_SYSTEMMEMORY) return DDERR_INVALIDCAPS;

@@ -16,12 +16,14 @@ bool Clipper::clipRect(RECT& rect) const {
 }
 
 HRESULT Clipper::QueryInterface(REFIID riid, void** object) {
-  if (object == nullptr) return E_POINTER;
-  *object = nullptr;
-  if (riid != IID_IDirectDrawClipper && riid != dxcore::kIidUnknown) return E_NOINTERFACE;
-  AddRef();
-  *object = static_cast<IDirectDrawClipper*>(this);
-  return S_OK;
+  return dxcore::traced("IDirectDrawClipper::QueryInterface", dxcore::text::iid(riid), [&] {
+    if (object == nullptr) return E_POINTER;
+    *object = nullptr;
+    if (riid != IID_IDirectDrawClipper && riid != dxcore::kIidUnknown) return E_NOINTERFACE;
+    AddRef();
+    *object = static_cast<IDirectDrawClipper*>(this);
+    return S_OK;
+  });
 }
 
 HRESULT Clipper::GetClipList(LPRECT, LPRGNDATA, LPDWORD) {
@@ -29,17 +31,23 @@ HRESULT Clipper::GetClipList(LPRECT, LPRGNDATA, LPDWORD) {
 }
 
 HRESULT Clipper::GetHWnd(HWND* window) {
-  if (window == nullptr) return DDERR_INVALIDPARAMS;
-  *window = window_;
-  return DD_OK;
+  return dxcore::traced("IDirectDrawClipper::GetHWnd", {}, [&] {
+    if (window == nullptr) return DDERR_INVALIDPARAMS;
+    *window = window_;
+    return DD_OK;
+  });
 }
 
-HRESULT Clipper::Initialize(LPDIRECTDRAW, DWORD) { return DDERR_ALREADYINITIALIZED; }
+HRESULT Clipper::Initialize(LPDIRECTDRAW, DWORD) {
+  return dxcore::traced("IDirectDrawClipper::Initialize", {}, [] { return DDERR_ALREADYINITIALIZED; });
+}
 
 HRESULT Clipper::IsClipListChanged(BOOL* changed) {
-  if (changed == nullptr) return DDERR_INVALIDPARAMS;
-  *changed = FALSE;
-  return DD_OK;
+  return dxcore::traced("IDirectDrawClipper::IsClipListChanged", {}, [&] {
+    if (changed == nullptr) return DDERR_INVALIDPARAMS;
+    *changed = FALSE;
+    return DD_OK;
+  });
 }
 
 HRESULT Clipper::SetClipList(LPRGNDATA, DWORD) { return dxcore::unsupported("IDirectDrawClipper::SetClipList"); }

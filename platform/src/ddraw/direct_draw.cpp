@@ -49,24 +49,23 @@ bool registerDirect3D(Direct3DMaker maker) {
 }
 
 HRESULT DirectDraw::QueryInterface(REFIID riid, void** object) {
-  if (object == nullptr) return E_POINTER;
-  *object = nullptr;
-  if (riid == IID_IDirectDraw7 || riid == dxcore::kIidUnknown) {
-    AddRef();
-    *object = static_cast<IDirectDraw7*>(this);
-    return S_OK;
-  }
-  if (riid == IID_IDirect3D7) {
-    return dxcore::traced("IDirectDraw7::QueryInterface", "IID_IDirect3D7", [&] {
-      // Without Direct3D linked in, this DirectDraw has no 3D interface to give.
-      if (direct3DMaker == nullptr) return E_NOINTERFACE;
-      IDirect3D7* direct3D = direct3DMaker(this);
-      if (direct3D == nullptr) return E_OUTOFMEMORY;
-      *object = direct3D;
+  // Cleared first, so that a failure a test injects leaves no pointer behind either.
+  if (object != nullptr) *object = nullptr;
+  return dxcore::traced("IDirectDraw7::QueryInterface", dxcore::text::iid(riid), [&] {
+    if (object == nullptr) return E_POINTER;
+    if (riid == IID_IDirectDraw7 || riid == dxcore::kIidUnknown) {
+      AddRef();
+      *object = static_cast<IDirectDraw7*>(this);
       return S_OK;
-    });
-  }
-  return E_NOINTERFACE;
+    }
+    if (riid != IID_IDirect3D7) return E_NOINTERFACE;
+    // Without Direct3D linked in, this DirectDraw has no 3D interface to give.
+    if (direct3DMaker == nullptr) return E_NOINTERFACE;
+    IDirect3D7* direct3D = direct3DMaker(this);
+    if (direct3D == nullptr) return E_OUTOFMEMORY;
+    *object = direct3D;
+    return S_OK;
+  });
 }
 
 // ---------------------------------------------------------------------------
@@ -169,22 +168,28 @@ HRESULT DirectDraw::WaitForVerticalBlank(DWORD flags, HANDLE) {
 }
 
 HRESULT DirectDraw::GetVerticalBlankStatus(LPBOOL inVerticalBlank) {
-  if (inVerticalBlank == nullptr) return DDERR_INVALIDPARAMS;
-  *inVerticalBlank = platform::desktop::inVerticalBlank() ? TRUE : FALSE;
-  return DD_OK;
+  return dxcore::traced("IDirectDraw7::GetVerticalBlankStatus", {}, [&] {
+    if (inVerticalBlank == nullptr) return DDERR_INVALIDPARAMS;
+    *inVerticalBlank = platform::desktop::inVerticalBlank() ? TRUE : FALSE;
+    return DD_OK;
+  });
 }
 
 HRESULT DirectDraw::GetScanLine(LPDWORD scanLine) {
-  if (scanLine == nullptr) return DDERR_INVALIDPARAMS;
-  if (platform::desktop::inVerticalBlank()) return DDERR_VERTICALBLANKINPROGRESS;
-  *scanLine = platform::desktop::scanLine();
-  return DD_OK;
+  return dxcore::traced("IDirectDraw7::GetScanLine", {}, [&] {
+    if (scanLine == nullptr) return DDERR_INVALIDPARAMS;
+    if (platform::desktop::inVerticalBlank()) return DDERR_VERTICALBLANKINPROGRESS;
+    *scanLine = platform::desktop::scanLine();
+    return DD_OK;
+  });
 }
 
 HRESULT DirectDraw::GetMonitorFrequency(LPDWORD frequency) {
-  if (frequency == nullptr) return DDERR_INVALIDPARAMS;
-  *frequency = platform::currentMachine().refreshRate;
-  return DD_OK;
+  return dxcore::traced("IDirectDraw7::GetMonitorFrequency", {}, [&] {
+    if (frequency == nullptr) return DDERR_INVALIDPARAMS;
+    *frequency = platform::currentMachine().refreshRate;
+    return DD_OK;
+  });
 }
 
 // The screen always shows the surface GDI draws on: the front buffer's memory is
@@ -194,11 +199,13 @@ HRESULT DirectDraw::FlipToGDISurface() {
 }
 
 HRESULT DirectDraw::GetGDISurface(LPDIRECTDRAWSURFACE7* surface) {
-  if (surface == nullptr) return DDERR_INVALIDPARAMS;
-  *surface = primary_;
-  if (primary_ == nullptr) return DDERR_NOTFOUND;
-  primary_->AddRef();
-  return DD_OK;
+  return dxcore::traced("IDirectDraw7::GetGDISurface", {}, [&] {
+    if (surface == nullptr) return DDERR_INVALIDPARAMS;
+    *surface = primary_;
+    if (primary_ == nullptr) return DDERR_NOTFOUND;
+    primary_->AddRef();
+    return DD_OK;
+  });
 }
 
 // ---------------------------------------------------------------------------
@@ -229,41 +236,56 @@ HRESULT DirectDraw::RestoreAllSurfaces() {
   });
 }
 
-HRESULT DirectDraw::GetDeviceIdentifier(LPDDDEVICEIDENTIFIER2 identifier, DWORD) {
-  if (identifier == nullptr) return DDERR_INVALIDPARAMS;
-  std::memset(identifier, 0, sizeof *identifier);
-  std::snprintf(identifier->szDriver, sizeof identifier->szDriver, "%s", driver_->spec().name.c_str());
-  std::snprintf(identifier->szDescription, sizeof identifier->szDescription, "%s",
-                driver_->spec().description.c_str());
-  identifier->guidDeviceIdentifier = driver_->spec().guid;
-  return DD_OK;
+HRESULT DirectDraw::GetDeviceIdentifier(LPDDDEVICEIDENTIFIER2 identifier, DWORD flags) {
+  std::string args = dxcore::text::printed("flags=0x%X", static_cast<unsigned>(flags));
+  return dxcore::traced("IDirectDraw7::GetDeviceIdentifier", std::move(args), [&] {
+    if (identifier == nullptr) return DDERR_INVALIDPARAMS;
+    std::memset(identifier, 0, sizeof *identifier);
+    std::snprintf(identifier->szDriver, sizeof identifier->szDriver, "%s", driver_->spec().name.c_str());
+    std::snprintf(identifier->szDescription, sizeof identifier->szDescription, "%s",
+                  driver_->spec().description.c_str());
+    identifier->guidDeviceIdentifier = driver_->spec().guid;
+    return DD_OK;
+  });
 }
 
 HRESULT DirectDraw::GetFourCCCodes(LPDWORD count, LPDWORD codes) {
-  if (count == nullptr) return DDERR_INVALIDPARAMS;
-  std::vector<DWORD> found;
-  for (const auto& device : driver_->spec().devices)
-    for (const auto& format : device.textureFormats)
-      if ((format.flags & DDPF_FOURCC) && std::find(found.begin(), found.end(), format.fourCC) == found.end())
-        found.push_back(format.fourCC);
-  if (codes != nullptr)
-    for (size_t i = 0; i < found.size() && i < *count; ++i) codes[i] = found[i];
-  *count = static_cast<DWORD>(found.size());
-  return DD_OK;
+  return dxcore::traced("IDirectDraw7::GetFourCCCodes", {}, [&] {
+    if (count == nullptr) return DDERR_INVALIDPARAMS;
+    std::vector<DWORD> found;
+    for (const auto& device : driver_->spec().devices)
+      for (const auto& format : device.textureFormats)
+        if ((format.flags & DDPF_FOURCC) && std::find(found.begin(), found.end(), format.fourCC) == found.end())
+          found.push_back(format.fourCC);
+    if (codes != nullptr)
+      for (size_t i = 0; i < found.size() && i < *count; ++i) codes[i] = found[i];
+    *count = static_cast<DWORD>(found.size());
+    return DD_OK;
+  });
+}
+
+// Video memory is never fragmented here: nothing to compact.
+HRESULT DirectDraw::Compact() {
+  return dxcore::traced("IDirectDraw7::Compact", {}, [] { return DD_OK; });
 }
 
 // Not part of this layer: palettes, duplicated surfaces, surface enumeration,
 // device-context look-ups and the mode test.
-HRESULT DirectDraw::Compact() { return DD_OK; }
 HRESULT DirectDraw::CreatePalette(DWORD, LPPALETTEENTRY, LPDIRECTDRAWPALETTE*, IUnknown*) {
   return dxcore::unsupported("IDirectDraw7::CreatePalette");
 }
-HRESULT DirectDraw::DuplicateSurface(LPDIRECTDRAWSURFACE7, LPDIRECTDRAWSURFACE7*) { return DDERR_CANTDUPLICATE; }
+HRESULT DirectDraw::DuplicateSurface(LPDIRECTDRAWSURFACE7, LPDIRECTDRAWSURFACE7*) {
+  return dxcore::traced("IDirectDraw7::DuplicateSurface", {}, [] { return DDERR_CANTDUPLICATE; });
+}
 HRESULT DirectDraw::EnumSurfaces(DWORD, LPDDSURFACEDESC2, LPVOID, LPDDENUMSURFACESCALLBACK7) {
   return dxcore::unsupported("IDirectDraw7::EnumSurfaces");
 }
-HRESULT DirectDraw::Initialize(GUID*) { return DDERR_ALREADYINITIALIZED; }
-HRESULT DirectDraw::GetSurfaceFromDC(HDC, LPDIRECTDRAWSURFACE7*) { return DDERR_NOTFOUND; }
+HRESULT DirectDraw::Initialize(GUID*) {
+  return dxcore::traced("IDirectDraw7::Initialize", {}, [] { return DDERR_ALREADYINITIALIZED; });
+}
+HRESULT DirectDraw::GetSurfaceFromDC(HDC, LPDIRECTDRAWSURFACE7*) {
+  return dxcore::traced("IDirectDraw7::GetSurfaceFromDC", {}, [] { return DDERR_NOTFOUND; });
+}
 HRESULT DirectDraw::StartModeTest(LPSIZE, DWORD, DWORD) { return dxcore::unsupported("IDirectDraw7::StartModeTest"); }
 HRESULT DirectDraw::EvaluateMode(DWORD, DWORD*) { return dxcore::unsupported("IDirectDraw7::EvaluateMode"); }
 

@@ -65,7 +65,9 @@ extern "C" HRESULT WINAPI DirectDrawEnumerateA(LPDDENUMCALLBACKA callback, LPVOI
 }
 
 extern "C" HRESULT WINAPI DirectDrawCreateEx(GUID* guid, LPVOID* directDraw, REFIID iid, IUnknown* outer) {
-  return dxcore::traced("DirectDrawCreateEx", guid ? "driver" : "primary", [&] {
+  std::string args;
+  if (dxcore::formatting()) args = guid ? "driver" : "primary";
+  return dxcore::traced("DirectDrawCreateEx", std::move(args), [&] {
     if (directDraw == nullptr) return DDERR_INVALIDPARAMS;
     *directDraw = nullptr;
     if (outer != nullptr) return DXCORE_CLASS_E_NOAGGREGATION;

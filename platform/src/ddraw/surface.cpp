@@ -173,12 +173,14 @@ void Surface::clearMemory() {
 // ---------------------------------------------------------------------------
 
 HRESULT Surface::QueryInterface(REFIID riid, void** object) {
-  if (object == nullptr) return E_POINTER;
-  *object = nullptr;
-  if (riid != IID_IDirectDrawSurface7 && riid != dxcore::kIidUnknown) return E_NOINTERFACE;
-  AddRef();
-  *object = static_cast<IDirectDrawSurface7*>(this);
-  return S_OK;
+  return dxcore::traced("IDirectDrawSurface7::QueryInterface", dxcore::text::iid(riid), [&] {
+    if (object == nullptr) return E_POINTER;
+    *object = nullptr;
+    if (riid != IID_IDirectDrawSurface7 && riid != dxcore::kIidUnknown) return E_NOINTERFACE;
+    AddRef();
+    *object = static_cast<IDirectDrawSurface7*>(this);
+    return S_OK;
+  });
 }
 
 // ---------------------------------------------------------------------------
@@ -210,21 +212,27 @@ HRESULT Surface::GetSurfaceDesc(LPDDSURFACEDESC2 desc) {
 }
 
 HRESULT Surface::GetCaps(LPDDSCAPS2 caps) {
-  if (caps == nullptr) return DDERR_INVALIDPARAMS;
-  *caps = caps_;
-  return DD_OK;
+  return dxcore::traced("IDirectDrawSurface7::GetCaps", {}, [&] {
+    if (caps == nullptr) return DDERR_INVALIDPARAMS;
+    *caps = caps_;
+    return DD_OK;
+  });
 }
 
 HRESULT Surface::GetPixelFormat(LPDDPIXELFORMAT format) {
-  if (format == nullptr || format->dwSize != sizeof(DDPIXELFORMAT)) return DDERR_INVALIDPARAMS;
-  *format = this->format();
-  return DD_OK;
+  return dxcore::traced("IDirectDrawSurface7::GetPixelFormat", {}, [&] {
+    if (format == nullptr || format->dwSize != sizeof(DDPIXELFORMAT)) return DDERR_INVALIDPARAMS;
+    *format = this->format();
+    return DD_OK;
+  });
 }
 
 HRESULT Surface::GetDDInterface(LPVOID* directDraw) {
-  if (directDraw == nullptr) return DDERR_INVALIDPARAMS;
-  *directDraw = owner_.share();
-  return DD_OK;
+  return dxcore::traced("IDirectDrawSurface7::GetDDInterface", {}, [&] {
+    if (directDraw == nullptr) return DDERR_INVALIDPARAMS;
+    *directDraw = owner_.share();
+    return DD_OK;
+  });
 }
 
 // ---------------------------------------------------------------------------
@@ -279,7 +287,8 @@ HRESULT Surface::DeleteAttachedSurface(DWORD flags, LPDIRECTDRAWSURFACE7 surface
 }
 
 HRESULT Surface::GetAttachedSurface(LPDDSCAPS2 caps, LPDIRECTDRAWSURFACE7* surface) {
-  std::string args = caps ? dxcore::text::caps(*caps) : dxcore::text::printed("null");
+  std::string args;
+  if (dxcore::formatting()) args = caps ? dxcore::text::caps(*caps) : "null";
   return dxcore::traced("IDirectDrawSurface7::GetAttachedSurface", std::move(args), [&] {
     if (caps == nullptr || surface == nullptr) return DDERR_INVALIDPARAMS;
     *surface = nullptr;
@@ -295,16 +304,18 @@ HRESULT Surface::GetAttachedSurface(LPDDSCAPS2 caps, LPDIRECTDRAWSURFACE7* surfa
 }
 
 HRESULT Surface::EnumAttachedSurfaces(LPVOID context, LPDDENUMSURFACESCALLBACK7 callback) {
-  if (callback == nullptr) return DDERR_INVALIDPARAMS;
-  for (Surface* candidate : attachmentCandidates()) {
-    if (candidate == nullptr) continue;
-    DDSURFACEDESC2 desc{};
-    desc.dwSize = sizeof desc;
-    candidate->describe(desc);
-    candidate->AddRef();  // the callback owns the reference it is given
-    if (callback(candidate, &desc, context) == DDENUMRET_CANCEL) break;
-  }
-  return DD_OK;
+  return dxcore::traced("IDirectDrawSurface7::EnumAttachedSurfaces", {}, [&] {
+    if (callback == nullptr) return DDERR_INVALIDPARAMS;
+    for (Surface* candidate : attachmentCandidates()) {
+      if (candidate == nullptr) continue;
+      DDSURFACEDESC2 desc{};
+      desc.dwSize = sizeof desc;
+      candidate->describe(desc);
+      candidate->AddRef();  // the callback owns the reference it is given
+      if (callback(candidate, &desc, context) == DDENUMRET_CANCEL) break;
+    }
+    return DD_OK;
+  });
 }
 
 // ---------------------------------------------------------------------------
@@ -312,30 +323,31 @@ HRESULT Surface::EnumAttachedSurfaces(LPVOID context, LPDDENUMSURFACESCALLBACK7 
 // ---------------------------------------------------------------------------
 
 HRESULT Surface::Lock(LPRECT rect, LPDDSURFACEDESC2 desc, DWORD flags, HANDLE) {
-  return dxcore::traced(
-      "IDirectDrawSurface7::Lock", dxcore::text::rect(rect) + " " + dxcore::text::lockFlags(flags), [&] {
-        noticeModeChange();
-        if (desc == nullptr || desc->dwSize != sizeof(DDSURFACEDESC2)) return DDERR_INVALIDPARAMS;
-        if (lost_) return DDERR_SURFACELOST;
-        if (locked_) return DDERR_SURFACEBUSY;
-        MemoryView m = memory();
-        if (m.bits == nullptr) return DDERR_SURFACELOST;
-        RECT area{0, 0, static_cast<LONG>(m.width), static_cast<LONG>(m.height)};
-        if (rect != nullptr) {
-          if (rect->left < 0 || rect->top < 0 || rect->left >= rect->right || rect->top >= rect->bottom ||
-              rect->right > area.right || rect->bottom > area.bottom)
-            return DDERR_INVALIDPARAMS;
-          area = *rect;
-        }
-        dxcore::finishAllRendering();
-        describe(*desc);
-        desc->dwFlags |= DDSD_LPSURFACE;
-        desc->lPitch = m.pitch;
-        desc->lpSurface =
-            m.bits + static_cast<intptr_t>(area.top) * m.pitch + static_cast<intptr_t>(area.left) * m.bytesPerPixel;
-        locked_ = true;
-        return DD_OK;
-      });
+  std::string args;
+  if (dxcore::formatting()) args = dxcore::text::rect(rect) + " " + dxcore::text::lockFlags(flags);
+  return dxcore::traced("IDirectDrawSurface7::Lock", std::move(args), [&] {
+    noticeModeChange();
+    if (desc == nullptr || desc->dwSize != sizeof(DDSURFACEDESC2)) return DDERR_INVALIDPARAMS;
+    if (lost_) return DDERR_SURFACELOST;
+    if (locked_) return DDERR_SURFACEBUSY;
+    MemoryView m = memory();
+    if (m.bits == nullptr) return DDERR_SURFACELOST;
+    RECT area{0, 0, static_cast<LONG>(m.width), static_cast<LONG>(m.height)};
+    if (rect != nullptr) {
+      if (rect->left < 0 || rect->top < 0 || rect->left >= rect->right || rect->top >= rect->bottom ||
+          rect->right > area.right || rect->bottom > area.bottom)
+        return DDERR_INVALIDPARAMS;
+      area = *rect;
+    }
+    dxcore::finishAllRendering();
+    describe(*desc);
+    desc->dwFlags |= DDSD_LPSURFACE;
+    desc->lPitch = m.pitch;
+    desc->lpSurface =
+        m.bits + static_cast<intptr_t>(area.top) * m.pitch + static_cast<intptr_t>(area.left) * m.bytesPerPixel;
+    locked_ = true;
+    return DD_OK;
+  });
 }
 
 HRESULT Surface::Unlock(LPRECT) {
@@ -408,7 +420,9 @@ HRESULT Surface::Restore() {
 // ---------------------------------------------------------------------------
 
 HRESULT Surface::SetClipper(LPDIRECTDRAWCLIPPER clipper) {
-  return dxcore::traced("IDirectDrawSurface7::SetClipper", clipper ? "clipper" : "none", [&] {
+  std::string args;
+  if (dxcore::formatting()) args = clipper ? "clipper" : "none";
+  return dxcore::traced("IDirectDrawSurface7::SetClipper", std::move(args), [&] {
     if (clipper != nullptr && Clipper::from(clipper) == nullptr) return DDERR_INVALIDPARAMS;
     clipper_ = dxcore::ComPtr<IDirectDrawClipper>::retain(clipper);
     return DD_OK;
@@ -416,9 +430,11 @@ HRESULT Surface::SetClipper(LPDIRECTDRAWCLIPPER clipper) {
 }
 
 HRESULT Surface::GetClipper(LPDIRECTDRAWCLIPPER* clipper) {
-  if (clipper == nullptr) return DDERR_INVALIDPARAMS;
-  *clipper = clipper_.share();
-  return *clipper ? DD_OK : DDERR_NOCLIPPERATTACHED;
+  return dxcore::traced("IDirectDrawSurface7::GetClipper", {}, [&] {
+    if (clipper == nullptr) return DDERR_INVALIDPARAMS;
+    *clipper = clipper_.share();
+    return *clipper ? DD_OK : DDERR_NOCLIPPERATTACHED;
+  });
 }
 
 HRESULT Surface::GetBltStatus(DWORD flags) {
@@ -431,46 +447,62 @@ HRESULT Surface::GetBltStatus(DWORD flags) {
 }
 
 HRESULT Surface::GetFlipStatus(DWORD flags) {
-  if (flags != DDGFS_CANFLIP && flags != DDGFS_ISFLIPDONE) return DDERR_INVALIDPARAMS;
-  if (!chain_ || chain_->buffers.size() < 2) return DDERR_NOTFLIPPABLE;
-  return lost_ ? DDERR_SURFACELOST : DD_OK;
+  return dxcore::traced("IDirectDrawSurface7::GetFlipStatus", dxcore::text::flipStatusFlags(flags), [&] {
+    if (flags != DDGFS_CANFLIP && flags != DDGFS_ISFLIPDONE) return DDERR_INVALIDPARAMS;
+    if (!chain_ || chain_->buffers.size() < 2) return DDERR_NOTFLIPPABLE;
+    return lost_ ? DDERR_SURFACELOST : DD_OK;
+  });
 }
 
 HRESULT Surface::GetUniquenessValue(LPDWORD value) {
-  if (value == nullptr) return DDERR_INVALIDPARAMS;
-  *value = uniqueness_;
-  return DD_OK;
+  return dxcore::traced("IDirectDrawSurface7::GetUniquenessValue", {}, [&] {
+    if (value == nullptr) return DDERR_INVALIDPARAMS;
+    *value = uniqueness_;
+    return DD_OK;
+  });
 }
 
 HRESULT Surface::ChangeUniquenessValue() {
-  ++uniqueness_;
-  return DD_OK;
+  return dxcore::traced("IDirectDrawSurface7::ChangeUniquenessValue", {}, [&] {
+    ++uniqueness_;
+    return DD_OK;
+  });
 }
 
 HRESULT Surface::SetPriority(DWORD priority) {
-  if (placement_ != Placement::Managed) return DDERR_INVALIDOBJECT;
-  priority_ = priority;
-  return DD_OK;
+  std::string args = dxcore::text::printed("%u", static_cast<unsigned>(priority));
+  return dxcore::traced("IDirectDrawSurface7::SetPriority", std::move(args), [&] {
+    if (placement_ != Placement::Managed) return DDERR_INVALIDOBJECT;
+    priority_ = priority;
+    return DD_OK;
+  });
 }
 
 HRESULT Surface::GetPriority(LPDWORD priority) {
-  if (priority == nullptr) return DDERR_INVALIDPARAMS;
-  if (placement_ != Placement::Managed) return DDERR_INVALIDOBJECT;
-  *priority = priority_;
-  return DD_OK;
+  return dxcore::traced("IDirectDrawSurface7::GetPriority", {}, [&] {
+    if (priority == nullptr) return DDERR_INVALIDPARAMS;
+    if (placement_ != Placement::Managed) return DDERR_INVALIDOBJECT;
+    *priority = priority_;
+    return DD_OK;
+  });
 }
 
 HRESULT Surface::SetLOD(DWORD lod) {
-  if (placement_ != Placement::Managed) return DDERR_INVALIDOBJECT;
-  lod_ = lod;
-  return DD_OK;
+  std::string args = dxcore::text::printed("%u", static_cast<unsigned>(lod));
+  return dxcore::traced("IDirectDrawSurface7::SetLOD", std::move(args), [&] {
+    if (placement_ != Placement::Managed) return DDERR_INVALIDOBJECT;
+    lod_ = lod;
+    return DD_OK;
+  });
 }
 
 HRESULT Surface::GetLOD(LPDWORD lod) {
-  if (lod == nullptr) return DDERR_INVALIDPARAMS;
-  if (placement_ != Placement::Managed) return DDERR_INVALIDOBJECT;
-  *lod = lod_;
-  return DD_OK;
+  return dxcore::traced("IDirectDrawSurface7::GetLOD", {}, [&] {
+    if (lod == nullptr) return DDERR_INVALIDPARAMS;
+    if (placement_ != Placement::Managed) return DDERR_INVALIDOBJECT;
+    *lod = lod_;
+    return DD_OK;
+  });
 }
 
 // Not part of this layer: overlays, palettes, colour keys, GDI device contexts,
@@ -480,30 +512,59 @@ HRESULT Surface::BltBatch(LPDDBLTBATCH, DWORD, DWORD) { return dxcore::unsupport
 HRESULT Surface::BltFast(DWORD, DWORD, LPDIRECTDRAWSURFACE7, LPRECT, DWORD) {
   return dxcore::unsupported("IDirectDrawSurface7::BltFast");
 }
-HRESULT Surface::EnumOverlayZOrders(DWORD, LPVOID, LPDDENUMSURFACESCALLBACK7) { return DDERR_NOTAOVERLAYSURFACE; }
-HRESULT Surface::GetColorKey(DWORD, LPDDCOLORKEY) { return DDERR_NOCOLORKEY; }
-HRESULT Surface::GetDC(HDC*) { return DDERR_CANTCREATEDC; }
-HRESULT Surface::GetOverlayPosition(LPLONG, LPLONG) { return DDERR_NOTAOVERLAYSURFACE; }
-HRESULT Surface::GetPalette(LPDIRECTDRAWPALETTE*) { return DDERR_NOPALETTEATTACHED; }
-HRESULT Surface::Initialize(LPDIRECTDRAW, LPDDSURFACEDESC2) { return DDERR_ALREADYINITIALIZED; }
-HRESULT Surface::ReleaseDC(HDC) { return DDERR_NODC; }
+HRESULT Surface::EnumOverlayZOrders(DWORD, LPVOID, LPDDENUMSURFACESCALLBACK7) {
+  return dxcore::traced("IDirectDrawSurface7::EnumOverlayZOrders", {}, [] { return DDERR_NOTAOVERLAYSURFACE; });
+}
+HRESULT Surface::GetColorKey(DWORD, LPDDCOLORKEY) {
+  return dxcore::traced("IDirectDrawSurface7::GetColorKey", {}, [] { return DDERR_NOCOLORKEY; });
+}
+HRESULT Surface::GetDC(HDC*) {
+  return dxcore::traced("IDirectDrawSurface7::GetDC", {}, [] { return DDERR_CANTCREATEDC; });
+}
+HRESULT Surface::GetOverlayPosition(LPLONG, LPLONG) {
+  return dxcore::traced("IDirectDrawSurface7::GetOverlayPosition", {}, [] { return DDERR_NOTAOVERLAYSURFACE; });
+}
+HRESULT Surface::GetPalette(LPDIRECTDRAWPALETTE*) {
+  return dxcore::traced("IDirectDrawSurface7::GetPalette", {}, [] { return DDERR_NOPALETTEATTACHED; });
+}
+HRESULT Surface::Initialize(LPDIRECTDRAW, LPDDSURFACEDESC2) {
+  return dxcore::traced("IDirectDrawSurface7::Initialize", {}, [] { return DDERR_ALREADYINITIALIZED; });
+}
+HRESULT Surface::ReleaseDC(HDC) {
+  return dxcore::traced("IDirectDrawSurface7::ReleaseDC", {}, [] { return DDERR_NODC; });
+}
 HRESULT Surface::SetColorKey(DWORD, LPDDCOLORKEY) { return dxcore::unsupported("IDirectDrawSurface7::SetColorKey"); }
-HRESULT Surface::SetOverlayPosition(LONG, LONG) { return DDERR_NOTAOVERLAYSURFACE; }
+HRESULT Surface::SetOverlayPosition(LONG, LONG) {
+  return dxcore::traced("IDirectDrawSurface7::SetOverlayPosition", {}, [] { return DDERR_NOTAOVERLAYSURFACE; });
+}
 HRESULT Surface::SetPalette(LPDIRECTDRAWPALETTE) { return dxcore::unsupported("IDirectDrawSurface7::SetPalette"); }
 HRESULT Surface::UpdateOverlay(LPRECT, LPDIRECTDRAWSURFACE7, LPRECT, DWORD, LPDDOVERLAYFX) {
-  return DDERR_NOTAOVERLAYSURFACE;
+  return dxcore::traced("IDirectDrawSurface7::UpdateOverlay", {}, [] { return DDERR_NOTAOVERLAYSURFACE; });
 }
-HRESULT Surface::UpdateOverlayDisplay(DWORD) { return DDERR_NOTAOVERLAYSURFACE; }
-HRESULT Surface::UpdateOverlayZOrder(DWORD, LPDIRECTDRAWSURFACE7) { return DDERR_NOTAOVERLAYSURFACE; }
-HRESULT Surface::PageLock(DWORD) { return DD_OK; }
-HRESULT Surface::PageUnlock(DWORD) { return DD_OK; }
+HRESULT Surface::UpdateOverlayDisplay(DWORD) {
+  return dxcore::traced("IDirectDrawSurface7::UpdateOverlayDisplay", {}, [] { return DDERR_NOTAOVERLAYSURFACE; });
+}
+HRESULT Surface::UpdateOverlayZOrder(DWORD, LPDIRECTDRAWSURFACE7) {
+  return dxcore::traced("IDirectDrawSurface7::UpdateOverlayZOrder", {}, [] { return DDERR_NOTAOVERLAYSURFACE; });
+}
+// Surface memory never moves: locking it in place is always granted.
+HRESULT Surface::PageLock(DWORD) {
+  return dxcore::traced("IDirectDrawSurface7::PageLock", {}, [] { return DD_OK; });
+}
+HRESULT Surface::PageUnlock(DWORD) {
+  return dxcore::traced("IDirectDrawSurface7::PageUnlock", {}, [] { return DD_OK; });
+}
 HRESULT Surface::SetSurfaceDesc(LPDDSURFACEDESC2, DWORD) {
   return dxcore::unsupported("IDirectDrawSurface7::SetSurfaceDesc");
 }
 HRESULT Surface::SetPrivateData(REFGUID, LPVOID, DWORD, DWORD) {
   return dxcore::unsupported("IDirectDrawSurface7::SetPrivateData");
 }
-HRESULT Surface::GetPrivateData(REFGUID, LPVOID, LPDWORD) { return DDERR_NOTFOUND; }
-HRESULT Surface::FreePrivateData(REFGUID) { return DDERR_NOTFOUND; }
+HRESULT Surface::GetPrivateData(REFGUID, LPVOID, LPDWORD) {
+  return dxcore::traced("IDirectDrawSurface7::GetPrivateData", {}, [] { return DDERR_NOTFOUND; });
+}
+HRESULT Surface::FreePrivateData(REFGUID) {
+  return dxcore::traced("IDirectDrawSurface7::FreePrivateData", {}, [] { return DDERR_NOTFOUND; });
+}
 
 }  // namespace ddraw

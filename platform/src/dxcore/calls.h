@@ -2,7 +2,9 @@
 // with its result (VANTREL_TRACE=ddraw,d3d), counted and logged for tests, and a
 // failure injected by a test is returned in place of the real work. A program run
 // that traces nothing formats, counts and stores nothing: a call costs one test of
-// two flags.
+// two flags. AddRef and Release are the exception: they answer a count, not a
+// result, and the layer calls them itself for every reference it takes or drops,
+// so their lines would bury the program's own calls.
 #pragma once
 
 #include <cstdint>

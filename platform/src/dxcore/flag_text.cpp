@@ -2,6 +2,7 @@
 #include "flag_text.h"
 
 #include "calls.h"
+#include "com.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -36,6 +37,7 @@ const FlagName kClear[] = {FLAG(D3DCLEAR_TARGET), FLAG(D3DCLEAR_ZBUFFER), FLAG(D
 const FlagName kWait[] = {FLAG(DDWAITVB_BLOCKBEGIN), FLAG(DDWAITVB_BLOCKBEGINEVENT),
                           FLAG(DDWAITVB_BLOCKEND)};
 const FlagName kBltStatus[] = {FLAG(DDGBS_CANBLT), FLAG(DDGBS_ISBLTDONE)};
+const FlagName kFlipStatus[] = {FLAG(DDGFS_CANFLIP), FLAG(DDGFS_ISFLIPDONE)};
 const FlagName kEnum[] = {FLAG(DDENUM_ATTACHEDSECONDARYDEVICES), FLAG(DDENUM_DETACHEDSECONDARYDEVICES),
                           FLAG(DDENUM_NONDISPLAYDEVICES)};
 const FlagName kCaps[] = {
@@ -87,6 +89,7 @@ std::string clearFlags(DWORD flags) { return spell(flags, kClear); }
 std::string waitFlags(DWORD flags) { return spell(flags, kWait); }
 std::string bltStatusFlags(DWORD flags) { return spell(flags, kBltStatus); }
 std::string enumFlags(DWORD flags) { return spell(flags, kEnum); }
+std::string flipStatusFlags(DWORD flags) { return spell(flags, kFlipStatus); }
 
 std::string caps(const DDSCAPS2& c) {
   if (!formatting()) return {};
@@ -115,6 +118,37 @@ std::string surfaceDesc(const DDSURFACEDESC2* desc) {
     out += buffer;
   }
   return out;
+}
+
+std::string iid(REFIID riid) {
+  if (!formatting()) return {};
+  struct Named {
+    const GUID* id;
+    const char* name;
+  };
+  static const Named kNamed[] = {
+      {&kIidUnknown, "IID_IUnknown"},
+      {&IID_IDirectDraw, "IID_IDirectDraw"},
+      {&IID_IDirectDraw7, "IID_IDirectDraw7"},
+      {&IID_IDirectDrawSurface7, "IID_IDirectDrawSurface7"},
+      {&IID_IDirectDrawClipper, "IID_IDirectDrawClipper"},
+      {&IID_IDirectDrawPalette, "IID_IDirectDrawPalette"},
+      {&IID_IDirect3D7, "IID_IDirect3D7"},
+      {&IID_IDirect3DDevice7, "IID_IDirect3DDevice7"},
+      {&IID_IDirect3DVertexBuffer7, "IID_IDirect3DVertexBuffer7"},
+  };
+  for (const Named& known : kNamed)
+    if (*known.id == riid) return known.name;
+  char buffer[48];
+  std::snprintf(buffer, sizeof buffer, "{%08X-%04X-%04X-", static_cast<unsigned>(riid.Data1),
+                static_cast<unsigned>(riid.Data2), static_cast<unsigned>(riid.Data3));
+  std::string out = buffer;
+  for (int i = 0; i < 8; ++i) {
+    if (i == 2) out += '-';
+    std::snprintf(buffer, sizeof buffer, "%02X", static_cast<unsigned>(riid.Data4[i]));
+    out += buffer;
+  }
+  return out + '}';
 }
 
 std::string printed(const char* pattern, ...) {

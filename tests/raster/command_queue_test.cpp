@@ -1,13 +1,16 @@
 // The parallel path runs behind its caller: thousands of random frames (target
 // switches back and forth, clears, draws sampling another target or the target
-// itself, hand-overs without waiting, and reads and writes of surface memory
-// after a flush, as a Lock does) drawn in lock step by the one-thread path and
-// the queued path; at every read both must hold the same bytes.
+// itself, hand-overs without waiting, reads and writes of surface memory after a
+// flush, as a Lock does, and copies of a target handed over behind the drawing
+// and waited for later, as a presentation does) drawn in lock step by the
+// one-thread path and the queued path; at every read both must hold the same bytes.
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cstring>
 #include <functional>
+#include <memory>
+#include <vector>
 
 #include "random_scene.h"
 
@@ -54,6 +57,13 @@ void expectSame(Side& a, Side& b, uint32_t frame, int step) {
 void playFrame(uint32_t seed, const std::vector<RandomDraw>& draws, Side& one, Side& queued) {
   SceneRandom rnd(seed);
   int steps = rnd.range(3, 12);
+  // Presentations copied behind the drawing, waited for at the frame's end.
+  struct Copy {
+    std::shared_ptr<std::vector<uint8_t>> one, queued;
+    uint64_t ticket;
+    int step;
+  };
+  std::vector<Copy> copies;
   for (int step = 0; step < steps; ++step) {
     int what = rnd.range(0, 99);
     if (what < 15) {
@@ -80,8 +90,15 @@ void playFrame(uint32_t seed, const std::vector<RandomDraw>& draws, Side& one, S
         s->r.setViewport(v);
         s->r.draw(d.state, textures, d.asDraw());
       }
-    } else if (what < 92) {
+    } else if (what < 90) {
       queued.r.submit();
+    } else if (what < 95) {
+      // A presentation: the target as the draws before it leave it, while the
+      // draws after it go on.
+      Copy c{std::make_shared<std::vector<uint8_t>>(), std::make_shared<std::vector<uint8_t>>(), 0, step};
+      one.r.copyAfterDraws(one.world.targets[static_cast<size_t>(one.current)].surface, c.one);
+      c.ticket = queued.r.copyAfterDraws(queued.world.targets[static_cast<size_t>(queued.current)].surface, c.queued);
+      copies.push_back(std::move(c));
     } else {
       // A Lock: everything drawn is there to read, and what is written then is
       // what the following draws read.
@@ -95,6 +112,11 @@ void playFrame(uint32_t seed, const std::vector<RandomDraw>& draws, Side& one, S
       s.memory[at] = value;
       queued.world.surfaces()[surface]->memory[at] = value;
     }
+  }
+  for (const Copy& c : copies) {
+    queued.r.waitFor(c.ticket);
+    ASSERT_FALSE(c.one->empty());
+    ASSERT_EQ(*c.one, *c.queued) << "copy at step " << c.step << ", frame " << seed;
   }
 }
 

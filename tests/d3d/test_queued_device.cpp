@@ -319,3 +319,38 @@ TEST_F(QueuedDeviceTest, AFrameBlittedBehindTheDrawingReachesTheScreenAsItWasAtT
     }
   }
 }
+
+// The same in full screen: a page flipped while the device still draws it comes
+// to the front as it was at the Flip, with two and three buffers, while the
+// program draws its next frame into the next page at once.
+TEST_F(QueuedDeviceTest, APageFlippedBehindTheDrawingComesToTheFrontAsItWasAtTheFlip) {
+  d3d.reset();
+  dd.reset();
+  dd = fullScreen(640, 480, 32);
+  ASSERT_EQ(dd->QueryInterface(IID_IDirect3D7, reinterpret_cast<void**>(d3d.out())), S_OK);
+  for (DWORD backBuffers : {1u, 2u}) {
+    SCOPED_TRACE(backBuffers);
+    Ref<IDirectDrawSurface7> front = create(dd.get(), dxtest::chainDesc(backBuffers));
+    Ref<IDirectDrawSurface7> back = attached(front.get(), DDSCAPS_BACKBUFFER);
+    Ref<IDirect3DDevice7> device;
+    ASSERT_EQ(d3d->CreateDevice(IID_IDirect3DTnLHalDevice, back.get(), device.out()), D3D_OK);
+    useVertexColour(device.get());
+    const DWORD colours[] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFF00u};
+    for (DWORD colour : colours) {
+      ASSERT_EQ(device->BeginScene(), D3D_OK);
+      for (int i = 0; i < 20; ++i) quad(device.get(), 0, 0, 640, 480, 0.5f, 0xFF000000u | static_cast<DWORD>(i));
+      quad(device.get(), 0, 0, 640, 480, 0.5f, colour);
+      ASSERT_EQ(device->EndScene(), D3D_OK);
+      const uint32_t presented = platform::testing::framesPresented();
+      ASSERT_EQ(front->Flip(nullptr, DDFLIP_WAIT), DD_OK);
+      EXPECT_EQ(platform::testing::framesPresented(), presented + 1);
+      // The next frame begins in the next page before anyone looks.
+      ASSERT_EQ(device->BeginScene(), D3D_OK);
+      quad(device.get(), 0, 0, 640, 480, 0.5f, 0xFFFFFFFFu);
+      ASSERT_EQ(device->EndScene(), D3D_OK);
+      EXPECT_EQ(pixel(front.get(), 639, 479) & 0xFFFFFF, colour & 0xFFFFFF);
+      EXPECT_EQ(platform::testing::screenPixel(0, 0), colour & 0xFFFFFF);
+      EXPECT_EQ(pixel(back.get(), 0, 0) & 0xFFFFFF, 0xFFFFFFu);
+    }
+  }
+}

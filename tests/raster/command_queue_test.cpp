@@ -95,9 +95,15 @@ void playFrame(uint32_t seed, const std::vector<RandomDraw>& draws, Side& one, S
     } else if (what < 95) {
       // A presentation: the target as the draws before it leave it, while the
       // draws after it go on.
-      Copy c{std::make_shared<std::vector<uint8_t>>(), std::make_shared<std::vector<uint8_t>>(), 0, step};
-      one.r.copyAfterDraws(one.world.targets[static_cast<size_t>(one.current)].surface, c.one);
-      c.ticket = queued.r.copyAfterDraws(queued.world.targets[static_cast<size_t>(queued.current)].surface, c.queued);
+      const raster::Surface& t = one.world.targets[static_cast<size_t>(one.current)].surface;
+      const int32_t rowBytes = t.width * raster::bytesPerPixel(t.format);
+      // Rows a few bytes apart more than the target's, as in a screen.
+      const int32_t pitch = rowBytes + 12;
+      const size_t size = static_cast<size_t>(pitch) * static_cast<size_t>(t.height);
+      Copy c{std::make_shared<std::vector<uint8_t>>(size), std::make_shared<std::vector<uint8_t>>(size), 0, step};
+      one.r.copyAfterDraws(t, c.one->data(), pitch);
+      c.ticket = queued.r.copyAfterDraws(queued.world.targets[static_cast<size_t>(queued.current)].surface,
+                                         c.queued->data(), pitch);
       copies.push_back(std::move(c));
     } else {
       // A Lock: everything drawn is there to read, and what is written then is

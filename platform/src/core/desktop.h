@@ -43,12 +43,14 @@ HWND exclusiveWindow();
 // One presentation happened (a Flip, or a Blt to the primary surface): the backend
 // shows the screen and the key script advances by one frame.
 void framePresented();
-// A presentation whose pixels are still being drawn behind the program: it counts
-// (and the key script advances) now, and `writePixels` puts its pixels into the
-// screen memory when the screen is next needed: at the next presentation (so at
-// most one frame waits), before anyone reads or writes the screen's memory, and
-// before the program waits for messages. The backend is shown the screen then.
-void presentLater(std::function<void()> writePixels);
+// A presentation whose pixels are still on their way into the screen memory (a
+// device copies them there behind its drawing): it counts (and the key script
+// advances) now, and `pixelsDone`, which returns once the pixels are in place, is
+// called when the screen is next needed: at the next presentation (so at most one
+// frame waits), before anyone else reads or writes the screen's memory or changes
+// the mode, and before the program waits for messages. Until then nobody touches
+// the screen's memory. The backend is shown the screen then.
+void presentLater(std::function<void()> pixelsDone);
 // Writes and shows the presentation that waits, if any (see presentLater).
 void settleScreen();
 

@@ -134,7 +134,7 @@ HRESULT Device::create(Direct3D* direct3D, const platform::DeviceSpec& spec, LPD
 
 void Device::finishRendering() { raster_.flush(); }
 
-uint64_t Device::copyAfterRendering(const dxcore::PixelRows& rows, dxcore::SharedBytes to) {
+uint64_t Device::copyAfterRendering(const dxcore::PixelRows& rows, uint8_t* to, int32_t toPitch) {
   if (!raster_.queued() || rows.bits == nullptr || rows.width == 0 || rows.height == 0) return 0;
   // The copy moves bytes: any colour format of the pixel's size will do.
   raster::Format format = raster::Format::Unknown;
@@ -146,7 +146,7 @@ uint64_t Device::copyAfterRendering(const dxcore::PixelRows& rows, dxcore::Share
   }
   raster::Surface from{const_cast<uint8_t*>(rows.bits), rows.pitch, static_cast<int32_t>(rows.width),
                        static_cast<int32_t>(rows.height), format};
-  return raster_.copyAfterDraws(from, std::move(to));
+  return raster_.copyAfterDraws(from, to, toPitch);
 }
 
 HRESULT Device::QueryInterface(REFIID riid, void** object) {

@@ -30,7 +30,7 @@ class Device final : public dxcore::ComObject<Device, IDirect3DDevice7>, public 
   raster::Mode rasterMode() const { return raster_.mode(); }
   void finishRendering() override;
   bool renderingQueued() const override { return raster_.queued(); }
-  uint64_t copyAfterRendering(const dxcore::PixelRows& rows, dxcore::SharedBytes to) override;
+  uint64_t copyAfterRendering(const dxcore::PixelRows& rows, uint8_t* to, int32_t toPitch) override;
   void waitForCopy(uint64_t ticket) override { raster_.waitFor(ticket); }
 
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override;

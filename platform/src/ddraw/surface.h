@@ -42,9 +42,6 @@ struct MemoryView {
 struct FlipChain {
   std::vector<Surface*> buffers;
   std::vector<uint8_t> spare;  // rotates through the screen on every flip
-  // The pixels of a page flipped while still being drawn, copied behind the
-  // drawing for the screen (kept for the next such flip).
-  std::shared_ptr<std::vector<uint8_t>> shown;
 };
 
 struct SurfaceSetup {

@@ -2,7 +2,6 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
-#include <memory>
 #include <vector>
 
 #include "clipper.h"
@@ -67,18 +66,6 @@ void copyRect(const MemoryView& d, const uint8_t* base, int32_t pitch, LONG orig
   }
 }
 
-// Buffers for the frames presented behind the drawing: one waits to be shown
-// while the next is copied, so a few are reused instead of allocating a frame's
-// worth of memory every frame.
-dxcore::SharedBytes presentBuffer() {
-  static std::vector<dxcore::SharedBytes> buffers;
-  for (const dxcore::SharedBytes& b : buffers)
-    if (b.use_count() == 1) return b;
-  auto fresh = std::make_shared<std::vector<uint8_t>>();
-  if (buffers.size() < 3) buffers.push_back(fresh);
-  return fresh;
-}
-
 }  // namespace
 
 HRESULT Surface::destinationRect(const RECT* requested, RECT& dest, RECT& clip, bool& clipped) {
@@ -131,10 +118,11 @@ HRESULT Surface::copyFrom(Surface& source, const RECT& dest, const RECT& from, c
   return DD_OK;
 }
 
-// A frame blitted to the screen while a device still draws it: its pixels are
-// copied behind that drawing and put on the screen when the screen is next needed
-// (see platform::desktop::presentLater), so that the program goes on with its next
-// frame at once, as with a driver that renders ahead.
+// A frame blitted to the screen while a device still draws it, at its own size:
+// the copy into the screen memory is queued behind that drawing and the program
+// goes on with its next frame at once, as with a driver that renders ahead. The
+// screen is settled (the copy waited for, then shown) before anyone else touches
+// its memory (see platform::desktop::presentLater).
 HRESULT Surface::presentBehindDrawing(Surface& source, const RECT& dest, const RECT& from, const RECT& clip) {
   // The frame before this one is shown first: one frame at most waits.
   platform::desktop::settleScreen();
@@ -142,23 +130,18 @@ HRESULT Surface::presentBehindDrawing(Surface& source, const RECT& dest, const R
   MemoryView d = memory();
   if (d.bits == nullptr || s.bits == nullptr) return DDERR_SURFACELOST;
   if (d.bytesPerPixel != s.bytesPerPixel) return DDERR_UNSUPPORTEDFORMAT;
-  const uint32_t bpp = s.bytesPerPixel;
-  const dxcore::PixelRows rows{s.bits + static_cast<intptr_t>(from.top) * s.pitch + static_cast<intptr_t>(from.left) * bpp,
-                               s.pitch, static_cast<uint32_t>(from.right - from.left),
-                               static_cast<uint32_t>(from.bottom - from.top), bpp};
-  dxcore::SharedBytes pixels = presentBuffer();
-  std::function<void()> drawn = dxcore::copyWhenRendered(rows, pixels);
   const RECT area = intersect(dest, clip);
-  const auto& screen = platform::desktop::screen();
-  const uint32_t width = screen.width, height = screen.height, depth = screen.bitsPerPixel;
-  platform::desktop::presentLater([=, drawn = std::move(drawn), pixels = std::move(pixels)] {
-    drawn();
-    auto& now = platform::desktop::screen();
-    // The screen memory is settled before any mode change; this only guards it.
-    if (now.width != width || now.height != height || now.bitsPerPixel != depth || now.bytes.empty()) return;
-    const MemoryView target{now.bytes.data(), static_cast<int32_t>(now.pitch), now.width, now.height, bpp};
-    copyRect(target, pixels->data(), static_cast<int32_t>(rows.width * bpp), from.left, from.top, dest, from, area);
-  });
+  std::function<void()> drawn = [] {};
+  if (!emptyRect(area)) {
+    const uint32_t bpp = s.bytesPerPixel;
+    const LONG sx = from.left + (area.left - dest.left), sy = from.top + (area.top - dest.top);
+    const dxcore::PixelRows rows{s.bits + static_cast<intptr_t>(sy) * s.pitch + static_cast<intptr_t>(sx) * bpp, s.pitch,
+                                 static_cast<uint32_t>(area.right - area.left),
+                                 static_cast<uint32_t>(area.bottom - area.top), bpp};
+    uint8_t* to = d.bits + static_cast<intptr_t>(area.top) * d.pitch + static_cast<intptr_t>(area.left) * bpp;
+    drawn = dxcore::copyWhenRendered(rows, to, d.pitch);
+  }
+  platform::desktop::presentLater(std::move(drawn));
   return DD_OK;
 }
 
@@ -197,7 +180,9 @@ HRESULT Surface::Blt(LPRECT destRect, LPDIRECTDRAWSURFACE7 source, LPRECT source
           sourceRect ? *sourceRect : RECT{0, 0, static_cast<LONG>(src->width()), static_cast<LONG>(src->height())};
       if (emptyRect(from) || !inside(from, static_cast<LONG>(src->width()), static_cast<LONG>(src->height())))
         return DDERR_INVALIDRECT;
-      if (isScreen() && !src->isScreen() && dxcore::renderingBehindProgram())
+      const bool sameSize =
+          from.right - from.left == dest.right - dest.left && from.bottom - from.top == dest.bottom - dest.top;
+      if (isScreen() && !src->isScreen() && sameSize && dxcore::renderingBehindProgram())
         return presentBehindDrawing(*src, dest, from, clip);
       dxcore::finishAllRendering();
       result = copyFrom(*src, dest, from, &clip);

@@ -2,7 +2,6 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
-#include <memory>
 
 #include "core/desktop.h"
 #include "direct_draw.h"
@@ -43,11 +42,12 @@ void Surface::rotateChain() {
 }
 
 // A flip while a device still draws the page that comes to the front: the chain
-// rotates now (the program draws its next frame into the next page at once), the
-// page's pixels are copied behind the drawing, and they reach the screen at the
-// vertical blank when the screen is next needed (see platform::desktop::presentLater).
-// The memory the page had stays the chain's spare until the next flip, which shows
-// this one first: nothing else writes it while the copy waits.
+// rotates now (the program draws its next frame into the next page at once) and
+// the page's copy into the screen memory is queued behind the drawing; the
+// screen is settled (the copy waited for, the vertical blank, then shown) before
+// anyone else touches its memory (see platform::desktop::presentLater). The
+// memory the page had becomes the chain's spare, which nothing touches before the
+// next flip, and that flip settles this one first.
 void Surface::flipBehindDrawing(bool immediate) {
   // The frame before this one is shown first: one frame at most waits.
   platform::desktop::settleScreen();
@@ -55,26 +55,18 @@ void Surface::flipBehindDrawing(bool immediate) {
   MemoryView screen = memory();
   Surface* first = buffers[1];
   const size_t rowBytes = static_cast<size_t>(width_) * bytesPerPixel_;
-  const dxcore::PixelRows rows{first->storage_.data(), first->pitch_, width_, height_, bytesPerPixel_};
-  if (chain_->shown == nullptr) chain_->shown = std::make_shared<std::vector<uint8_t>>();
-  dxcore::SharedBytes pixels = chain_->shown;
-  std::function<void()> drawn = dxcore::copyWhenRendered(rows, pixels);
   // The last page takes what the front showed, as rotateChain() does.
   auto& spare = chain_->spare;
   spare.resize(first->storage_.size());
   copyRows(spare.data(), first->pitch_, screen.bits, screen.pitch, rowBytes, height_);
+  const dxcore::PixelRows rows{first->storage_.data(), first->pitch_, width_, height_, bytesPerPixel_};
+  std::function<void()> drawn = dxcore::copyWhenRendered(rows, screen.bits, screen.pitch);
   for (size_t i = 1; i + 1 < buffers.size(); ++i) std::swap(buffers[i]->storage_, buffers[i + 1]->storage_);
   std::swap(buffers.back()->storage_, spare);
   for (Surface* buffer : buffers) ++buffer->generation_;
-  const uint32_t width = width_, height = height_, bpp = bytesPerPixel_;
-  platform::desktop::presentLater([=, drawn = std::move(drawn)] {
+  platform::desktop::presentLater([immediate, drawn = std::move(drawn)] {
     drawn();
     if (!immediate) platform::desktop::waitVerticalBlank();
-    auto& now = platform::desktop::screen();
-    // The screen memory is settled before any mode change; this only guards it.
-    if (now.width != width || now.height != height || now.bitsPerPixel != bpp * 8 || now.bytes.empty()) return;
-    copyRows(now.bytes.data(), static_cast<int32_t>(now.pitch), pixels->data(), static_cast<int32_t>(rowBytes),
-             rowBytes, height);
   });
 }
 

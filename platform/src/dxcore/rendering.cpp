@@ -46,24 +46,23 @@ RenderingClient* onlyQueuedClient() {
   return found;
 }
 
-void copyNow(const PixelRows& rows, std::vector<uint8_t>& to) {
+void copyNow(const PixelRows& rows, uint8_t* to, int32_t toPitch) {
   const size_t rowBytes = static_cast<size_t>(rows.width) * rows.bytesPerPixel;
-  to.resize(rowBytes * rows.height);
   for (uint32_t y = 0; y < rows.height; ++y)
-    std::memcpy(to.data() + rowBytes * y, rows.bits + static_cast<intptr_t>(y) * rows.pitch, rowBytes);
+    std::memcpy(to + static_cast<intptr_t>(y) * toPitch, rows.bits + static_cast<intptr_t>(y) * rows.pitch, rowBytes);
 }
 
 }  // namespace
 
 bool renderingBehindProgram() { return onlyQueuedClient() != nullptr; }
 
-std::function<void()> copyWhenRendered(const PixelRows& rows, SharedBytes to) {
+std::function<void()> copyWhenRendered(const PixelRows& rows, uint8_t* to, int32_t toPitch) {
   if (RenderingClient* client = onlyQueuedClient()) {
-    if (uint64_t ticket = client->copyAfterRendering(rows, to); ticket != 0)
+    if (uint64_t ticket = client->copyAfterRendering(rows, to, toPitch); ticket != 0)
       return [client, ticket] { client->waitForCopy(ticket); };
   }
   finishAllRendering();
-  copyNow(rows, *to);
+  copyNow(rows, to, toPitch);
   return [] {};
 }
 

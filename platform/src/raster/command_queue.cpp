@@ -93,8 +93,13 @@ void CommandQueue::addCopy(const TextureView& from, SharedBytes to) {
   useRows(rows);
 }
 
-uint64_t CommandQueue::copyOut(const TextureView& from, SharedBytes to) {
-  addCopy(from, std::move(to));
+uint64_t CommandQueue::copyOut(const TextureView& from, uint8_t* to, int32_t toPitch) {
+  submit();
+  const int32_t rows = rows_;
+  useRows(from.height);
+  recording().addCopy(from, to, toPitch);
+  submit();
+  useRows(rows);
   std::lock_guard<std::mutex> lock(mutex_);
   return handedOver_;
 }

@@ -42,8 +42,9 @@ class CommandQueue {
   // Copies `from` into `to` (rows packed) after everything queued so far and
   // before anything queued later.
   void addCopy(const TextureView& from, SharedBytes to);
-  // The same copy, handed over at once: returns its ticket for waitFor().
-  uint64_t copyOut(const TextureView& from, SharedBytes to);
+  // A copy of `from` into memory the caller keeps alive until it has run (rows
+  // `toPitch` bytes apart), handed over at once: returns its ticket for waitFor().
+  uint64_t copyOut(const TextureView& from, uint8_t* to, int32_t toPitch);
   // Returns when the batch with ticket `ticket` (and every one before it) has run;
   // the caller draws bands meanwhile. Later batches may still be running.
   void waitFor(uint64_t ticket);

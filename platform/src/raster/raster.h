@@ -178,11 +178,12 @@ class Rasterizer {
   void flush();
   // True while queued draws wait for flush().
   bool queued() const;
-  // Copies the pixels of `from` (rows packed) into `to`, resized to fit, after
-  // every command given so far. The parallel path queues the copy and returns at
-  // once with its ticket: waitFor(ticket) returns when it has run, while later
-  // draws may still be running. The other paths copy at once and return 0.
-  uint64_t copyAfterDraws(const Surface& from, std::shared_ptr<std::vector<uint8_t>> to);
+  // Copies the pixels of `from` into `to` (rows `toPitch` bytes apart) after every
+  // command given so far. The parallel path queues the copy and returns at once
+  // with its ticket: waitFor(ticket) returns when it has run, while later draws
+  // may still be running; `to` must stay until then. The other paths copy at
+  // once and return 0.
+  uint64_t copyAfterDraws(const Surface& from, uint8_t* to, int32_t toPitch);
   void waitFor(uint64_t ticket);
 
  private:

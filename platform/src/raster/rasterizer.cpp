@@ -200,16 +200,16 @@ void Rasterizer::flush() {
   if (impl_->queue != nullptr) impl_->queue->finish();
 }
 
-uint64_t Rasterizer::copyAfterDraws(const Surface& from, std::shared_ptr<std::vector<uint8_t>> to) {
+uint64_t Rasterizer::copyAfterDraws(const Surface& from, uint8_t* to, int32_t toPitch) {
   const TextureView view = makeTextureView(&from);
   if (!view.valid || to == nullptr) return 0;
-  to->resize(static_cast<size_t>(view.width) * static_cast<size_t>(view.bytesPerTexel) *
-             static_cast<size_t>(view.height));
   if (impl_->queue == nullptr) {
-    copyTexture(view, to->data());
+    const size_t rowBytes = static_cast<size_t>(view.width) * static_cast<size_t>(view.bytesPerTexel);
+    for (int32_t y = 0; y < view.height; ++y)
+      std::memcpy(to + static_cast<intptr_t>(y) * toPitch, view.bits + static_cast<intptr_t>(y) * view.pitch, rowBytes);
     return 0;
   }
-  return impl_->queue->copyOut(view, std::move(to));
+  return impl_->queue->copyOut(view, to, toPitch);
 }
 
 void Rasterizer::waitFor(uint64_t ticket) {

@@ -146,8 +146,12 @@ void TileBatch::addClear(const DrawTarget& target, const Rect& rect, const Clear
 }
 
 void TileBatch::addCopy(const TextureView& from, SharedBytes to) {
-  copies_.push_back(QueuedCopy{from, to->data()});
+  addCopy(from, to->data(), from.width * from.bytesPerTexel);
   kept_.push_back(std::move(to));
+}
+
+void TileBatch::addCopy(const TextureView& from, uint8_t* to, int32_t toPitch) {
+  copies_.push_back(QueuedCopy{from, to, toPitch});
   commands_.push_back(
       Command{Kind::Copy, Primitive::TriangleList, false, static_cast<uint32_t>(copies_.size() - 1), 0, 1});
   triangles_ += 1;
@@ -186,7 +190,7 @@ void TileBatch::drawItem(const Command& command, const BandItem& item, const Cli
       const size_t rowBytes = static_cast<size_t>(c.from.width) * static_cast<size_t>(c.from.bytesPerTexel);
       const int32_t last = std::min(band.y1, c.from.height);
       for (int32_t y = band.y0; y < last; ++y) {
-        std::memcpy(c.to + rowBytes * static_cast<size_t>(y), c.from.bits + static_cast<intptr_t>(y) * c.from.pitch,
+        std::memcpy(c.to + static_cast<intptr_t>(y) * c.toPitch, c.from.bits + static_cast<intptr_t>(y) * c.from.pitch,
                     rowBytes);
       }
       return;

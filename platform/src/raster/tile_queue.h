@@ -49,6 +49,9 @@ class TileBatch {
   // Records a copy of `from` into `to` (rows packed, `to` already large enough).
   // The batch's rows are the texture's, so it holds nothing else.
   void addCopy(const TextureView& from, SharedBytes to);
+  // The same into memory the caller keeps alive until the batch has run, rows
+  // `toPitch` bytes apart.
+  void addCopy(const TextureView& from, uint8_t* to, int32_t toPitch);
   void keep(SharedBytes bytes);
 
   // Runs every command in band `band` (0 <= band < bands()). Different bands may
@@ -65,6 +68,7 @@ class TileBatch {
   struct QueuedCopy {
     TextureView from;
     uint8_t* to;
+    int32_t toPitch;
   };
   // One command in submission order: a run of `triangles` triangles of compiled
   // draw `index` whose vertices start at vertices_[firstVertex], or clear or

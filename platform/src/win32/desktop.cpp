@@ -142,20 +142,20 @@ void framePresented() {
   backend().framePresented(inputSink());
 }
 
-void presentLater(std::function<void()> writePixels) {
+void presentLater(std::function<void()> pixelsDone) {
   settleScreen();
   State& s = state();
   ++s.framesPresented;
-  s.pendingPixels = std::move(writePixels);
+  s.pendingPixels = std::move(pixelsDone);
   backend().framePresented(inputSink());
 }
 
 void settleScreen() {
   State& s = state();
   if (!s.pendingPixels) return;
-  std::function<void()> write = std::move(s.pendingPixels);
+  std::function<void()> done = std::move(s.pendingPixels);
   s.pendingPixels = nullptr;
-  write();
+  done();
   showScreen();
 }
 

@@ -39,6 +39,12 @@ Backend& backend() {
 
 void resetState(std::unique_ptr<Backend> newBackend) {
   bool echo = stateSlot() ? stateSlot()->debugEcho : true;
+  // A frame still being copied into the old screen's memory lands before it goes.
+  if (stateSlot() && stateSlot()->pendingPixels) {
+    std::function<void()> done = std::move(stateSlot()->pendingPixels);
+    stateSlot()->pendingPixels = nullptr;
+    done();
+  }
   // The old backend goes first so that a real window closes before a new one opens.
   if (stateSlot()) stateSlot()->backend.reset();
   stateSlot() = std::make_unique<State>();

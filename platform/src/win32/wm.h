@@ -185,7 +185,7 @@ struct State {
   uint32_t framesPresented = 0;
   uint32_t modeChanges = 0;
   bool screenDirty = false;
-  std::function<void()> pendingPixels;  // a presentation still being drawn
+  std::function<void()> pendingPixels;  // waits for a presentation's pixels (see presentLater)
   bool heldByOtherProgram = false;
   // message boxes and logs
   std::deque<int> scriptedAnswers;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -149,7 +150,7 @@ class Surface final : public dxcore::ComObject<Surface, IDirectDrawSurface7> {
   bool chainBusy() const;
   HRESULT restoreMemory();
   HRESULT restoreScreen();
-  void rotateChain();
+  std::function<void()> rotateChain(bool behindDrawing);
   void clearMemory();
   HRESULT fill(const RECT& dest, const RECT* clip, DWORD value);
   HRESULT copyFrom(Surface& source, const RECT& dest, const RECT& sourceRect, const RECT* clip);

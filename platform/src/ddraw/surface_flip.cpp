@@ -27,7 +27,10 @@ bool Surface::chainBusy() const {
 // The front shows the first back buffer; every back buffer takes the contents of
 // the one behind it and the last takes what the front showed. The front's memory
 // is the screen, so its contents are copied; the back buffers swap storage.
-void Surface::rotateChain() {
+// `behindDrawing`: the first back buffer is copied to the screen behind the device
+// that still draws it, and the function returned waits for that copy; otherwise
+// it is copied now and the function returned is empty.
+std::function<void()> Surface::rotateChain(bool behindDrawing) {
   auto& buffers = chain_->buffers;
   MemoryView screen = memory();
   Surface* first = buffers[1];
@@ -35,10 +38,17 @@ void Surface::rotateChain() {
   auto& spare = chain_->spare;
   spare.resize(first->storage_.size());
   copyRows(spare.data(), first->pitch_, screen.bits, screen.pitch, rowBytes, height_);
-  copyRows(screen.bits, screen.pitch, first->storage_.data(), first->pitch_, rowBytes, height_);
+  std::function<void()> drawn;
+  if (behindDrawing) {
+    const dxcore::PixelRows rows{first->storage_.data(), first->pitch_, width_, height_, bytesPerPixel_};
+    drawn = dxcore::copyWhenRendered(rows, screen.bits, screen.pitch);
+  } else {
+    copyRows(screen.bits, screen.pitch, first->storage_.data(), first->pitch_, rowBytes, height_);
+  }
   for (size_t i = 1; i + 1 < buffers.size(); ++i) std::swap(buffers[i]->storage_, buffers[i + 1]->storage_);
   std::swap(buffers.back()->storage_, spare);
   for (Surface* buffer : buffers) ++buffer->generation_;
+  return drawn;
 }
 
 // A flip while a device still draws the page that comes to the front: the chain
@@ -51,20 +61,7 @@ void Surface::rotateChain() {
 void Surface::flipBehindDrawing(bool immediate) {
   // The frame before this one is shown first: one frame at most waits.
   platform::desktop::settleScreen();
-  auto& buffers = chain_->buffers;
-  MemoryView screen = memory();
-  Surface* first = buffers[1];
-  const size_t rowBytes = static_cast<size_t>(width_) * bytesPerPixel_;
-  // The last page takes what the front showed, as rotateChain() does.
-  auto& spare = chain_->spare;
-  spare.resize(first->storage_.size());
-  copyRows(spare.data(), first->pitch_, screen.bits, screen.pitch, rowBytes, height_);
-  const dxcore::PixelRows rows{first->storage_.data(), first->pitch_, width_, height_, bytesPerPixel_};
-  std::function<void()> drawn = dxcore::copyWhenRendered(rows, screen.bits, screen.pitch);
-  for (size_t i = 1; i + 1 < buffers.size(); ++i) std::swap(buffers[i]->storage_, buffers[i + 1]->storage_);
-  std::swap(buffers.back()->storage_, spare);
-  for (Surface* buffer : buffers) ++buffer->generation_;
-  platform::desktop::presentLater([immediate, drawn = std::move(drawn)] {
+  platform::desktop::presentLater([immediate, drawn = rotateChain(true)] {
     drawn();
     if (!immediate) platform::desktop::waitVerticalBlank();
   });
@@ -94,7 +91,7 @@ HRESULT Surface::Flip(LPDIRECTDRAWSURFACE7 targetOverride, DWORD flags) {
     }
     dxcore::finishAllRendering();
     if (!immediate) platform::desktop::waitVerticalBlank();
-    rotateChain();
+    rotateChain(false);
     platform::desktop::framePresented();
     return DD_OK;
   });

@@ -8,7 +8,10 @@
 # run of 20), so start-up and set-up do not count. The runs use the real clock:
 # other work on the machine lowers the figures, so the load average and the CPU
 # time the program got are printed with them, and every figure is also given as
-# a ratio to the first one (T&L HAL, 640 x 480), measured in the same run.
+# a ratio to the first one (T&L HAL, 640 x 480), measured in the same run. The last
+# line is the machine's own baseline for the parallel device: the frames per
+# second of the one-thread device run once per processor side by side, as a
+# multiple of those of one run alone.
 set -euo pipefail
 program=${1:?usage: demo_fps.sh <vantrel> [frames]}
 frames=${2:-2000}
@@ -25,21 +28,22 @@ echo "0 menu 29822" >"$dir/hal.keys"
 devices=("T&L HAL|none|" "HAL|hal|" "RGB Emulation|none|-RGBDEVICE" "Reference|none|-REFDEVICE")
 sizes=("640 480" "1024 768")
 
-# Seconds of wall time and of CPU time of one run, "wall cpu".
+# Seconds of wall time and of CPU time of one run, "wall cpu". `tag` (optional)
+# keeps the files of runs made at the same time apart.
 timed_run() {
-  local keys=$1 options=$2 count=$3
+  local keys=$1 options=$2 count=$3 tag=${4:-}
   local start end
   start=$(date +%s.%N)
-  VANTREL_BACKEND=headless VANTREL_KEYS="$dir/$keys.keys" /usr/bin/time -f "%U %S" -o "$dir/cpu" \
-    "$program" $options "-AUTOKILL_TIME=$count" 2>"$dir/log" >/dev/null || true
+  VANTREL_BACKEND=headless VANTREL_KEYS="$dir/$keys.keys" /usr/bin/time -f "%U %S" -o "$dir/cpu$tag" \
+    "$program" $options "-AUTOKILL_TIME=$count" 2>"$dir/log$tag" >/dev/null || true
   end=$(date +%s.%N)
-  grep -q "AUTOKILL : $((count + 1)) frames elapsed" "$dir/log" || {
+  grep -q "AUTOKILL : $((count + 1)) frames elapsed" "$dir/log$tag" || {
     echo "demo_fps: the run did not end by auto-kill:" >&2
-    cat "$dir/log" >&2
+    cat "$dir/log$tag" >&2
     exit 1
   }
   # The last line: a nonzero exit status (555 after auto-kill) comes first.
-  read -r user sys < <(tail -n 1 "$dir/cpu")
+  read -r user sys < <(tail -n 1 "$dir/cpu$tag")
   echo "$(echo "$end - $start" | bc -l) $(echo "$user + $sys" | bc -l)"
 }
 
@@ -62,4 +66,23 @@ for device in "${devices[@]}"; do
       "$(echo "100 * $cpu / $wall" | bc -l)"
   done
 done
+# What the machine's cores give work that shares nothing, in the same period: the
+# one-thread device alone, then one copy of it per processor side by side; the
+# ratio of the frames drawn per second by all copies together to those of the one
+# alone. Compare the T&L HAL / RGB Emulation ratio above with it: cores that slow
+# each other down (shared caches, power, a host's other guests) lower both.
+cores=$(nproc)
+if [ "$cores" -gt 1 ]; then
+  rgb="-RGBDEVICE -WIDTH=640 -HEIGHT=480"
+  read -r alone _ <<<"$(timed_run none "$rgb" "$frames")"
+  for i in $(seq 1 "$cores"); do timed_run none "$rgb" "$frames" ".$i" >"$dir/side.$i" & done
+  wait
+  together=0
+  for i in $(seq 1 "$cores"); do
+    read -r wall _ <"$dir/side.$i"
+    together=$(echo "$together + 1 / $wall" | bc -l)
+  done
+  printf "machine: %d one-thread runs side by side draw %.2fx the frames of one alone\n" "$cores" \
+    "$(echo "$together * $alone" | bc -l)"
+fi
 echo "demo_fps: load average afterwards $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -82,24 +82,25 @@ void CommandQueue::addClear(const DrawTarget& target, const Rect& rect, const Cl
   recording().addClear(target, rect, request);
 }
 
-void CommandQueue::addCopy(const TextureView& from, SharedBytes to) {
-  // The copy is a batch of its own, cut into bands of the texture's rows: it
-  // runs after the batches before it, and the draws that read the copy after it.
-  submit();
-  const int32_t rows = rows_;
-  useRows(from.height);
-  recording().addCopy(from, std::move(to));
-  submit();
-  useRows(rows);
-}
-
-uint64_t CommandQueue::copyOut(const TextureView& from, uint8_t* to, int32_t toPitch) {
+// The copy is a batch of its own, cut into bands of the texture's rows: it runs
+// after the batches before it, and the draws that read the copy after it.
+void CommandQueue::copyBatch(const TextureView& from, uint8_t* to, int32_t toPitch, SharedBytes keep) {
   submit();
   const int32_t rows = rows_;
   useRows(from.height);
   recording().addCopy(from, to, toPitch);
+  if (keep != nullptr) recording().keep(std::move(keep));
   submit();
   useRows(rows);
+}
+
+void CommandQueue::addCopy(const TextureView& from, SharedBytes to) {
+  uint8_t* bytes = to->data();
+  copyBatch(from, bytes, from.width * from.bytesPerTexel, std::move(to));
+}
+
+uint64_t CommandQueue::copyOut(const TextureView& from, uint8_t* to, int32_t toPitch) {
+  copyBatch(from, to, toPitch, nullptr);
   std::lock_guard<std::mutex> lock(mutex_);
   return handedOver_;
 }

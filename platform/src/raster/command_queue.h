@@ -66,6 +66,9 @@ class CommandQueue {
   static constexpr uint32_t kMaxPendingTriangles = 4 * TileBatch::kMaxTriangles;
 
   TileBatch& recording();
+  // A batch of its own that copies `from` into `to`; `keep` (may be null) stays
+  // alive until the batch has run.
+  void copyBatch(const TextureView& from, uint8_t* to, int32_t toPitch, SharedBytes keep);
   void useRows(int32_t rows);
   void startBatch();
   // With the mutex held: a band of the oldest batch for thread `thread`, or -1.

@@ -145,11 +145,6 @@ void TileBatch::addClear(const DrawTarget& target, const Rect& rect, const Clear
   if (from <= to) bin(0, from, to);
 }
 
-void TileBatch::addCopy(const TextureView& from, SharedBytes to) {
-  addCopy(from, to->data(), from.width * from.bytesPerTexel);
-  kept_.push_back(std::move(to));
-}
-
 void TileBatch::addCopy(const TextureView& from, uint8_t* to, int32_t toPitch) {
   copies_.push_back(QueuedCopy{from, to, toPitch});
   commands_.push_back(

@@ -46,11 +46,9 @@ class TileBatch {
   // Records triangles [first, first + count) of `draw` (count <= room()).
   void addRun(uint32_t compiled, const Draw& draw, uint32_t first, uint32_t count);
   void addClear(const DrawTarget& target, const Rect& rect, const ClearRequest& request);
-  // Records a copy of `from` into `to` (rows packed, `to` already large enough).
-  // The batch's rows are the texture's, so it holds nothing else.
-  void addCopy(const TextureView& from, SharedBytes to);
-  // The same into memory the caller keeps alive until the batch has run, rows
-  // `toPitch` bytes apart.
+  // Records a copy of `from` into `to` (rows `toPitch` bytes apart), memory that
+  // stays alive until the batch has run (see keep()). The batch's rows are the
+  // texture's, so it holds nothing else.
   void addCopy(const TextureView& from, uint8_t* to, int32_t toPitch);
   void keep(SharedBytes bytes);
 

@@ -59,6 +59,15 @@ class QueuedDeviceTest : public DxTest {
     std::memset(v, 0xFF, sizeof v);
   }
 
+  // One scene of `layers` quads over w x h, each over the last, the top one
+  // `colour`: enough work that the device may still be drawing when it ends.
+  static void layeredScene(IDirect3DDevice7* device, float w, float h, int layers, DWORD colour) {
+    ASSERT_EQ(device->BeginScene(), D3D_OK);
+    for (int i = 0; i + 1 < layers; ++i) quad(device, 0, 0, w, h, 0.5f, 0xFF000000u | static_cast<DWORD>(i));
+    quad(device, 0, 0, w, h, 0.5f, colour);
+    ASSERT_EQ(device->EndScene(), D3D_OK);
+  }
+
   static void useVertexColour(IDirect3DDevice7* device) {
     device->SetTexture(0, nullptr);
     device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG2);
@@ -283,17 +292,12 @@ TEST_F(QueuedDeviceTest, AFrameBlittedBehindTheDrawingReachesTheScreenAsItWasAtT
     useVertexColour(device.get());
     const DWORD colours[] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu};
     for (DWORD colour : colours) {
-      ASSERT_EQ(device->BeginScene(), D3D_OK);
-      for (int i = 0; i < 100; ++i) quad(device.get(), 0, 0, 64, 64, 0.5f, 0xFF000000u | static_cast<DWORD>(i));
-      quad(device.get(), 0, 0, 64, 64, 0.5f, colour);
-      ASSERT_EQ(device->EndScene(), D3D_OK);
+      layeredScene(device.get(), 64, 64, 101, colour);
       const uint32_t presented = platform::testing::framesPresented();
       ASSERT_EQ(primary->Blt(&onScreen, back.get(), nullptr, DDBLT_WAIT, nullptr), DD_OK);
       EXPECT_EQ(platform::testing::framesPresented(), presented + 1);
       // The next frame begins before anyone looks.
-      ASSERT_EQ(device->BeginScene(), D3D_OK);
-      for (int i = 0; i < 100; ++i) quad(device.get(), 0, 0, 64, 64, 0.5f, 0xFFFFFFFFu);
-      ASSERT_EQ(device->EndScene(), D3D_OK);
+      layeredScene(device.get(), 64, 64, 100, 0xFFFFFFFFu);
 
       DWORD seen = 0;
       switch (c.look) {
@@ -337,17 +341,12 @@ TEST_F(QueuedDeviceTest, APageFlippedBehindTheDrawingComesToTheFrontAsItWasAtThe
     useVertexColour(device.get());
     const DWORD colours[] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFF00u};
     for (DWORD colour : colours) {
-      ASSERT_EQ(device->BeginScene(), D3D_OK);
-      for (int i = 0; i < 20; ++i) quad(device.get(), 0, 0, 640, 480, 0.5f, 0xFF000000u | static_cast<DWORD>(i));
-      quad(device.get(), 0, 0, 640, 480, 0.5f, colour);
-      ASSERT_EQ(device->EndScene(), D3D_OK);
+      layeredScene(device.get(), 640, 480, 21, colour);
       const uint32_t presented = platform::testing::framesPresented();
       ASSERT_EQ(front->Flip(nullptr, DDFLIP_WAIT), DD_OK);
       EXPECT_EQ(platform::testing::framesPresented(), presented + 1);
       // The next frame begins in the next page before anyone looks.
-      ASSERT_EQ(device->BeginScene(), D3D_OK);
-      quad(device.get(), 0, 0, 640, 480, 0.5f, 0xFFFFFFFFu);
-      ASSERT_EQ(device->EndScene(), D3D_OK);
+      layeredScene(device.get(), 640, 480, 1, 0xFFFFFFFFu);
       EXPECT_EQ(pixel(front.get(), 639, 479) & 0xFFFFFF, colour & 0xFFFFFF);
       EXPECT_EQ(platform::testing::screenPixel(0, 0), colour & 0xFFFFFF);
       EXPECT_EQ(pixel(back.get(), 0, 0) & 0xFFFFFF, 0xFFFFFFu);

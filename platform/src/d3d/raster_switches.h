@@ -13,7 +13,8 @@ namespace d3d {
 bool rasterSwitchesFromEnvironment(std::string& error);
 
 // The path and worker count a device of this kind draws with: its own, unless
-// VANTREL_RASTER forced one. Workers 0: one per core.
+// VANTREL_RASTER forced one. Workers 0: the queue's default (one per core
+// besides the program's thread, which draws as it waits).
 struct RasterChoice {
   raster::Mode mode;
   int workers;

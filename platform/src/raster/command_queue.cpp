@@ -9,7 +9,12 @@ int hardwareThreads() {
   return n == 0 ? 1 : static_cast<int>(n);
 }
 
-CommandQueue::CommandQueue(int workers) : workers_(workers > 0 ? workers : hardwareThreads()) {
+// The program's thread takes bands whenever it waits, so it counts as one of
+// the drawing threads: a worker per other core keeps every core busy without a
+// third thread sharing two cores (measured faster, with less processor time).
+int defaultWorkers() { return std::max(1, hardwareThreads() - 1); }
+
+CommandQueue::CommandQueue(int workers) : workers_(workers > 0 ? workers : defaultWorkers()) {
   for (int i = 0; i < workers_; ++i) threads_.emplace_back([this, i] { workerLoop(i); });
 }
 

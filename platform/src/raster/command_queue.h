@@ -27,7 +27,8 @@ namespace raster {
 
 class CommandQueue {
  public:
-  // `workers` threads draw behind the program (0: one per core).
+  // `workers` threads draw behind the program (0: one per core but the
+  // program's own, at least one).
   explicit CommandQueue(int workers = 0);
   ~CommandQueue();  // finishes first
   CommandQueue(const CommandQueue&) = delete;
@@ -104,5 +105,8 @@ class CommandQueue {
 
 // Threads the machine can run at once (at least 1).
 int hardwareThreads();
+// The workers a queue starts when not told: one fewer than hardwareThreads(),
+// at least one.
+int defaultWorkers();
 
 }  // namespace raster

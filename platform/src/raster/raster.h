@@ -155,7 +155,8 @@ struct Rect {
 class Rasterizer {
  public:
   // `workers`: how many threads FastParallel draws on behind the caller (0: one
-  // per core); the caller draws too while it waits in flush().
+  // per core besides the caller's, at least one); the caller draws too while it
+  // waits in flush().
   explicit Rasterizer(Mode mode, int workers = 0);
   ~Rasterizer();
   Rasterizer(const Rasterizer&) = delete;

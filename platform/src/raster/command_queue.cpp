@@ -1,6 +1,7 @@
 #include "command_queue.h"
 
 #include <algorithm>
+#include <numeric>
 
 namespace raster {
 
@@ -15,7 +16,7 @@ int hardwareThreads() {
 int defaultWorkers() { return std::max(1, hardwareThreads() - 1); }
 
 CommandQueue::CommandQueue(int workers) : workers_(workers > 0 ? workers : defaultWorkers()) {
-  for (int i = 0; i < workers_; ++i) threads_.emplace_back([this, i] { workerLoop(i); });
+  for (int i = 0; i < workers_; ++i) threads_.emplace_back([this] { workerLoop(); });
 }
 
 CommandQueue::~CommandQueue() {
@@ -137,8 +138,12 @@ void CommandQueue::submit() {
     slot.batch.reset(rows_);
     return;
   }
-  slot.taken.assign(static_cast<size_t>(bands), 0);
-  slot.untaken = slot.unfinished = bands;
+  slot.order.resize(static_cast<size_t>(bands));
+  std::iota(slot.order.begin(), slot.order.end(), 0);
+  std::stable_sort(slot.order.begin(), slot.order.end(),
+                   [&](int a, int b) { return slot.batch.bandCost(a) > slot.batch.bandCost(b); });
+  slot.taken = 0;
+  slot.unfinished = bands;
   std::vector<std::unique_ptr<Slot>> finished;
   {
     std::unique_lock<std::mutex> lock(mutex_);
@@ -166,24 +171,11 @@ void CommandQueue::finish() {
   reclaim(finished);
 }
 
-int CommandQueue::takeBand(int thread) {
+int CommandQueue::takeBand() {
   if (pending_.empty()) return -1;
   Slot& s = *pending_.front();
-  if (s.untaken == 0) return -1;
-  const int bands = s.batch.bands();
-  int pick = -1;
-  for (int band = thread; band < bands && thread < workers_; band += workers_) {
-    if (s.taken[static_cast<size_t>(band)] == 0) {
-      pick = band;
-      break;
-    }
-  }
-  for (int band = bands - 1; pick < 0 && band >= 0; --band) {
-    if (s.taken[static_cast<size_t>(band)] == 0) pick = band;
-  }
-  s.taken[static_cast<size_t>(pick)] = 1;
-  --s.untaken;
-  return pick;
+  if (s.taken == s.order.size()) return -1;
+  return s.order[s.taken++];
 }
 
 void CommandQueue::bandDone() {
@@ -200,13 +192,12 @@ void CommandQueue::bandDone() {
 template <typename Done>
 void CommandQueue::helpUntil(std::unique_lock<std::mutex>& lock, Done&& done) {
   while (!done()) {
-    // Owns no band: takes what nobody has started.
-    if (!drawTakenBand(lock, workers_)) batchDone_.wait(lock);
+    if (!drawTakenBand(lock)) batchDone_.wait(lock);
   }
 }
 
-bool CommandQueue::drawTakenBand(std::unique_lock<std::mutex>& lock, int thread) {
-  int band = takeBand(thread);
+bool CommandQueue::drawTakenBand(std::unique_lock<std::mutex>& lock) {
+  int band = takeBand();
   if (band < 0) return false;
   const TileBatch& batch = pending_.front()->batch;
   lock.unlock();
@@ -216,10 +207,10 @@ bool CommandQueue::drawTakenBand(std::unique_lock<std::mutex>& lock, int thread)
   return true;
 }
 
-void CommandQueue::workerLoop(int thread) {
+void CommandQueue::workerLoop() {
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
-    if (drawTakenBand(lock, thread)) continue;
+    if (drawTakenBand(lock)) continue;
     if (stopping_) return;
     workReady_.wait(lock);
   }

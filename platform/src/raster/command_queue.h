@@ -3,11 +3,10 @@
 // and hands it over at a target switch, a texture snapshot, a scene's end or
 // when it is full, then goes on recording while the workers draw. Batches run
 // one after the other, in order (a batch may read what the one before wrote);
-// within a batch the workers take whole bands. Each band has an owner, so a
-// band's colour and depth stay in the cache of the core that drew it last
-// frame; a worker that has drawn its own bands takes another's that nobody has
-// started (from the bottom, away from where the owner is working), so one busy
-// part of the target does not leave the other core idle.
+// within a batch the threads take whole bands, the costliest first (by the
+// estimate the batch makes as it bins), so that the bands still being drawn
+// when the others have run dry are short ones: a busy part of the target (a
+// model drawn over a few bands) starts at once instead of last.
 //
 // The program waits only in finish() (someone needs the memory of a surface)
 // or when too much is queued; it then takes bands itself instead of sleeping.
@@ -59,8 +58,8 @@ class CommandQueue {
  private:
   struct Slot {
     TileBatch batch;
-    std::vector<uint8_t> taken;  // per band: a thread has it
-    int untaken = 0;
+    std::vector<int> order;  // the bands, costliest first
+    size_t taken = 0;        // order[0, taken) have been taken
     int unfinished = 0;
   };
   // Bounds what may be queued and not yet drawn, in triangles.
@@ -72,19 +71,19 @@ class CommandQueue {
   void copyBatch(const TextureView& from, uint8_t* to, int32_t toPitch, SharedBytes keep);
   void useRows(int32_t rows);
   void startBatch();
-  // With the mutex held: a band of the oldest batch for thread `thread`, or -1.
-  int takeBand(int thread);
+  // With the mutex held: the next band of the oldest batch, or -1.
+  int takeBand();
   // With the mutex held: band `band` of the oldest batch is done.
   void bandDone();
   // Draws bands (the caller's thread taking part) until `done()` holds; mutex held.
   template <typename Done>
   void helpUntil(std::unique_lock<std::mutex>& lock, Done&& done);
-  // Mutex held: takes a band for `thread` and draws it with the mutex released;
-  // false when there is none to take.
-  bool drawTakenBand(std::unique_lock<std::mutex>& lock, int thread);
+  // Mutex held: takes a band and draws it with the mutex released; false when
+  // there is none to take.
+  bool drawTakenBand(std::unique_lock<std::mutex>& lock);
   // The program's thread: takes back the slots of batches that have run.
   void reclaim(std::vector<std::unique_ptr<Slot>>& finished);
-  void workerLoop(int thread);
+  void workerLoop();
 
   int workers_ = 1;
   int32_t rows_ = 0;  // of the current target

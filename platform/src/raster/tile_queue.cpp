@@ -50,6 +50,7 @@ void TileBatch::reset(int32_t rows) {
   bands_ = rows > 0 ? (rows + kBandRows - 1) >> kBandShift : 0;
   if (bandItems_.size() < static_cast<size_t>(bands_)) bandItems_.resize(static_cast<size_t>(bands_));
   for (std::vector<BandItem>& items : bandItems_) items.clear();
+  bandCost_.assign(static_cast<size_t>(bands_), 0.0f);
   draws_.clear();
   clears_.clear();
   copies_.clear();
@@ -90,6 +91,20 @@ void TileBatch::gatherRun(const Draw& draw, uint32_t first, uint32_t triangles) 
   gather(begin, end);
 }
 
+// What a pixel and a triangle cost, roughly, against a shaded pixel: setting a
+// triangle up and walking its edges in a band is worth a few dozen pixels;
+// clearing or copying a pixel is a small part of shading one.
+constexpr float kTrianglePixels = 64.0f;
+constexpr float kMemoryPixel = 0.1f;
+
+void TileBatch::addCost(int from, int to, float y0, float y1, float width, float perPixel, float fixed) {
+  for (int band = from; band <= to; ++band) {
+    const float top = std::max(y0, static_cast<float>(band << kBandShift));
+    const float bottom = std::min(y1, static_cast<float>((band + 1) << kBandShift));
+    bandCost_[static_cast<size_t>(band)] += fixed + std::max(bottom - top, 0.0f) * width * perPixel;
+  }
+}
+
 void TileBatch::bin(uint32_t triangle, int from, int to) {
   const uint32_t command = static_cast<uint32_t>(commands_.size() - 1);
   for (int band = from; band <= to; ++band) {
@@ -123,6 +138,10 @@ void TileBatch::binRun(const Command& command) {
     int from = first <= 0.0f ? 0 : first >= bands ? bands_ : static_cast<int>(first);
     int to = last >= bands - 1.0f ? bands_ - 1 : last < 0.0f ? -1 : static_cast<int>(last);
     bin(k, from, to);
+    // About half its bounding box is covered.
+    const float x0 = std::min(v[0]->x, std::min(v[1]->x, v[2]->x)), x1 = std::max(v[0]->x, std::max(v[1]->x, v[2]->x));
+    const float width = x1 - x0 >= 0.0f && x1 - x0 < kGuardBand ? x1 - x0 : kGuardBand;
+    addCost(from, to, y0, y1, width, 0.5f, kTrianglePixels);
   }
 }
 
@@ -142,7 +161,11 @@ void TileBatch::addClear(const DrawTarget& target, const Rect& rect, const Clear
   ClipRect area = intersect(target.clip, ClipRect{rect.x1, rect.y1, rect.x2, rect.y2});
   if (area.empty() || bands_ == 0) return;
   int from = std::max(area.y0, 0) >> kBandShift, to = std::min(area.y1 - 1, (bands_ << kBandShift) - 1) >> kBandShift;
-  if (from <= to) bin(0, from, to);
+  if (from <= to) {
+    bin(0, from, to);
+    addCost(from, to, static_cast<float>(area.y0), static_cast<float>(area.y1), static_cast<float>(area.x1 - area.x0),
+            kMemoryPixel, 0.0f);
+  }
 }
 
 void TileBatch::addCopy(const TextureView& from, uint8_t* to, int32_t toPitch) {
@@ -151,6 +174,7 @@ void TileBatch::addCopy(const TextureView& from, uint8_t* to, int32_t toPitch) {
       Command{Kind::Copy, Primitive::TriangleList, false, static_cast<uint32_t>(copies_.size() - 1), 0, 1});
   triangles_ += 1;
   bin(0, 0, bands_ - 1);
+  addCost(0, bands_ - 1, 0.0f, static_cast<float>(from.height), static_cast<float>(from.width), kMemoryPixel, 0.0f);
 }
 
 void TileBatch::keep(SharedBytes bytes) { kept_.push_back(std::move(bytes)); }

@@ -55,6 +55,10 @@ class TileBatch {
   // Runs every command in band `band` (0 <= band < bands()). Different bands may
   // be drawn at the same time; the record must not change meanwhile.
   void drawBand(int band) const;
+  // An estimate of the work in band `band` (0 <= band < bands()), in pixels
+  // shaded: the bands that cost most are drawn first, so that the last ones to
+  // finish, with the other threads waiting, are short.
+  float bandCost(int band) const { return bandCost_[static_cast<size_t>(band)]; }
 
  private:
   enum class Kind : uint8_t { Run, Clear, Copy };
@@ -91,6 +95,9 @@ class TileBatch {
   void gatherRun(const Draw& draw, uint32_t first, uint32_t triangles);
   // Adds triangle `triangle` of the last command to bands [from, to].
   void bin(uint32_t triangle, int from, int to);
+  // Adds to bands [from, to] the estimated work of a shape over rows [y0, y1)
+  // and `width` columns: `perPixel` a pixel, `fixed` once per band.
+  void addCost(int from, int to, float y0, float y1, float width, float perPixel, float fixed);
   void binRun(const Command& command);
   void drawItem(const Command& command, const BandItem& item, const ClipRect& band) const;
 
@@ -100,6 +107,7 @@ class TileBatch {
   std::vector<QueuedCopy> copies_;
   std::vector<Command> commands_;
   std::vector<std::vector<BandItem>> bandItems_;  // per band, in submission order
+  std::vector<float> bandCost_;                   // per band
   std::vector<Vertex> vertices_;
   std::vector<SharedBytes> kept_;
   uint32_t triangles_ = 0;

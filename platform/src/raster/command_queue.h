@@ -3,10 +3,12 @@
 // and hands it over at a target switch, a texture snapshot, a scene's end or
 // when it is full, then goes on recording while the workers draw. Batches run
 // one after the other, in order (a batch may read what the one before wrote);
-// within a batch the threads take whole bands, the costliest first (by the
-// estimate the batch makes as it bins), so that the bands still being drawn
-// when the others have run dry are short ones: a busy part of the target (a
-// model drawn over a few bands) starts at once instead of last.
+// within a batch the threads take whole bands: first any band that costs far
+// more than the others (by the estimate the batch makes as it bins: a model
+// drawn over a few bands), so that it does not start last and keep everyone
+// waiting for it, then the rest in order, the workers from the top and the
+// program's thread from the bottom, so that each thread draws neighbouring
+// bands, whose texels and vertices it has just read.
 //
 // The program waits only in finish() (someone needs the memory of a surface)
 // or when too much is queued; it then takes bands itself instead of sleeping.
@@ -58,8 +60,11 @@ class CommandQueue {
  private:
   struct Slot {
     TileBatch batch;
-    std::vector<int> order;  // the bands, costliest first
-    size_t taken = 0;        // order[0, taken) have been taken
+    std::vector<int> heavy;       // bands far costlier than the average, costliest first
+    size_t heavyTaken = 0;        // heavy[0, heavyTaken) have been taken
+    std::vector<uint8_t> taken;   // per band: a thread has it
+    int low = 0, high = 0;        // every band not taken lies in [low, high]
+    int untaken = 0;
     int unfinished = 0;
   };
   // Bounds what may be queued and not yet drawn, in triangles.
@@ -71,8 +76,11 @@ class CommandQueue {
   void copyBatch(const TextureView& from, uint8_t* to, int32_t toPitch, SharedBytes keep);
   void useRows(int32_t rows);
   void startBatch();
-  // With the mutex held: the next band of the oldest batch, or -1.
-  int takeBand();
+  // With the mutex held: the next band of the oldest batch for a worker
+  // (`fromTop`) or for the program's thread, or -1.
+  int takeBand(bool fromTop);
+  // The order in which the bands of a batch about to be handed over are taken.
+  static void planBands(Slot& slot);
   // With the mutex held: band `band` of the oldest batch is done.
   void bandDone();
   // Draws bands (the caller's thread taking part) until `done()` holds; mutex held.
@@ -80,7 +88,7 @@ class CommandQueue {
   void helpUntil(std::unique_lock<std::mutex>& lock, Done&& done);
   // Mutex held: takes a band and draws it with the mutex released; false when
   // there is none to take.
-  bool drawTakenBand(std::unique_lock<std::mutex>& lock);
+  bool drawTakenBand(std::unique_lock<std::mutex>& lock, bool fromTop);
   // The program's thread: takes back the slots of batches that have run.
   void reclaim(std::vector<std::unique_ptr<Slot>>& finished);
   void workerLoop();

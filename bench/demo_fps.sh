@@ -28,23 +28,13 @@ echo "0 menu 29822" >"$dir/hal.keys"
 devices=("T&L HAL|none|" "HAL|hal|" "RGB Emulation|none|-RGBDEVICE" "Reference|none|-REFDEVICE")
 sizes=("640 480" "1024 768")
 
-# Seconds of wall time and of CPU time of one run, "wall cpu". `tag` (optional)
-# keeps the files of runs made at the same time apart.
+source "$(dirname "$0")/timed_demo.sh"
+
+# "wall cpu" seconds of one run with key script `keys`; `tag` (optional) keeps
+# the files of runs made at the same time apart.
 timed_run() {
   local keys=$1 options=$2 count=$3 tag=${4:-}
-  local start end
-  start=$(date +%s.%N)
-  VANTREL_BACKEND=headless VANTREL_KEYS="$dir/$keys.keys" /usr/bin/time -f "%U %S" -o "$dir/cpu$tag" \
-    "$program" $options "-AUTOKILL_TIME=$count" 2>"$dir/log$tag" >/dev/null || true
-  end=$(date +%s.%N)
-  grep -q "AUTOKILL : $((count + 1)) frames elapsed" "$dir/log$tag" || {
-    echo "demo_fps: the run did not end by auto-kill:" >&2
-    cat "$dir/log$tag" >&2
-    exit 1
-  }
-  # The last line: a nonzero exit status (555 after auto-kill) comes first.
-  read -r user sys < <(tail -n 1 "$dir/cpu$tag")
-  echo "$(echo "$end - $start" | bc -l) $(echo "$user + $sys" | bc -l)"
+  timed_demo "$dir" "$tag" "$count" env VANTREL_BACKEND=headless VANTREL_KEYS="$dir/$keys.keys" "$program" $options
 }
 
 echo "demo_fps: $frames frames a run, $(nproc) processors, load average $(cut -d' ' -f1-3 /proc/loadavg)"

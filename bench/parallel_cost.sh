@@ -39,23 +39,15 @@ trap 'rm -rf "$dir"' EXIT
 : >"$dir/none.keys"
 firstCpu=$(taskset -cp $$ | sed 's/.*: *//; s/[-,].*//')
 
+source "$(dirname "$0")/timed_demo.sh"
+
 # "wall cpu" seconds of one run: path, cpu list ("" for all), frames.
 timed_run() {
-  local path=$1 cpus=$2 count=$3 start end user sys
+  local path=$1 cpus=$2 count=$3
   local pin=()
   [ -z "$cpus" ] || pin=(taskset -c "$cpus")
-  start=$(date +%s.%N)
-  VANTREL_RASTER=$path VANTREL_BACKEND=headless VANTREL_KEYS="$dir/none.keys" /usr/bin/time -f "%U %S" \
-    -o "$dir/cpu" "${pin[@]}" "$program" "-WIDTH=$width" "-HEIGHT=$height" "-AUTOKILL_TIME=$count" \
-    2>"$dir/log" >/dev/null || true
-  end=$(date +%s.%N)
-  grep -q "AUTOKILL : $((count + 1)) frames elapsed" "$dir/log" || {
-    echo "parallel_cost: the run did not end by auto-kill:" >&2
-    cat "$dir/log" >&2
-    exit 1
-  }
-  read -r user sys < <(tail -n 1 "$dir/cpu")
-  echo "$(echo "$end - $start" | bc -l) $(echo "$user + $sys" | bc -l)"
+  timed_demo "$dir" "" "$count" "${pin[@]}" env VANTREL_RASTER="$path" VANTREL_BACKEND=headless \
+    VANTREL_KEYS="$dir/none.keys" "$program" "-WIDTH=$width" "-HEIGHT=$height"
 }
 
 # "frames-per-second cpu-seconds-per-frame" of one way.

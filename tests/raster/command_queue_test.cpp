@@ -12,7 +12,12 @@
 #include <memory>
 #include <vector>
 
+#include "command_queue.h"
 #include "random_scene.h"
+
+#if defined(__linux__)
+#include <sched.h>
+#endif
 
 using namespace rastertest;
 
@@ -178,5 +183,25 @@ TEST(CommandQueue, LongScenesAndIdleWorkers) {
   EXPECT_EQ(expected.target.memory, actual.target.memory);
   EXPECT_EQ(expected.depth.memory, actual.depth.memory);
 }
+
+#if defined(__linux__)
+// A program held to fewer processors than the machine has (taskset, a
+// container's share) starts workers for those, not for the whole machine.
+TEST(CommandQueue, WorkersFollowTheProcessorsTheProgramMayUse) {
+  cpu_set_t saved;
+  ASSERT_EQ(sched_getaffinity(0, sizeof saved, &saved), 0);
+  int first = 0;
+  while (!CPU_ISSET(first, &saved)) ++first;
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  CPU_SET(first, &one);
+  ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+  const int heldToOne = raster::hardwareThreads(), workersOnOne = raster::defaultWorkers();
+  ASSERT_EQ(sched_setaffinity(0, sizeof saved, &saved), 0);
+  EXPECT_EQ(heldToOne, 1);
+  EXPECT_EQ(workersOnOne, 1);
+  EXPECT_EQ(raster::hardwareThreads(), CPU_COUNT(&saved));
+}
+#endif
 
 }  // namespace

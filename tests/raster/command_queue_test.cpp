@@ -98,16 +98,26 @@ void playFrame(uint32_t seed, const std::vector<RandomDraw>& draws, Side& one, S
     } else if (what < 90) {
       queued.r.submit();
     } else if (what < 95) {
-      // A presentation: the target as the draws before it leave it, while the
-      // draws after it go on.
+      // A presentation: the target, or a rectangle of it (a blit's source), as
+      // the draws before it leave it, while the draws after it go on.
       const raster::Surface& t = one.world.targets[static_cast<size_t>(one.current)].surface;
-      const int32_t rowBytes = t.width * raster::bytesPerPixel(t.format);
+      const bool whole = rnd.chance(50);
+      const int32_t x0 = whole ? 0 : rnd.range(0, t.width - 1), y0 = whole ? 0 : rnd.range(0, t.height - 1);
+      const int32_t w = whole ? t.width : rnd.range(1, t.width - x0), h = whole ? t.height : rnd.range(1, t.height - y0);
+      auto part = [&](const raster::Surface& s) {
+        raster::Surface p = s;
+        p.bits += static_cast<intptr_t>(y0) * s.pitch + static_cast<intptr_t>(x0) * raster::bytesPerPixel(s.format);
+        p.width = w;
+        p.height = h;
+        return p;
+      };
+      const int32_t rowBytes = w * raster::bytesPerPixel(t.format);
       // Rows a few bytes apart more than the target's, as in a screen.
       const int32_t pitch = rowBytes + 12;
-      const size_t size = static_cast<size_t>(pitch) * static_cast<size_t>(t.height);
+      const size_t size = static_cast<size_t>(pitch) * static_cast<size_t>(h);
       Copy c{std::make_shared<std::vector<uint8_t>>(size), std::make_shared<std::vector<uint8_t>>(size), 0, step};
-      one.r.copyAfterDraws(t, c.one->data(), pitch);
-      c.ticket = queued.r.copyAfterDraws(queued.world.targets[static_cast<size_t>(queued.current)].surface,
+      one.r.copyAfterDraws(part(t), c.one->data(), pitch);
+      c.ticket = queued.r.copyAfterDraws(part(queued.world.targets[static_cast<size_t>(queued.current)].surface),
                                          c.queued->data(), pitch);
       copies.push_back(std::move(c));
     } else {
@@ -182,6 +192,44 @@ TEST(CommandQueue, LongScenesAndIdleWorkers) {
   parallel.flush();
   EXPECT_EQ(expected.target.memory, actual.target.memory);
   EXPECT_EQ(expected.depth.memory, actual.depth.memory);
+}
+
+// A presentation copied by each band as it is drawn must not write what other
+// bands of the batch still read: here the copy goes into the texture the batch
+// samples upside down, so band by band each band would read rows another band
+// has already overwritten. The queued path must give the one-thread result.
+TEST(CommandQueue, ACopyIntoWhatTheBatchReadsWaitsForTheWholeBatch) {
+  std::vector<uint8_t> results[2][2];
+  const raster::Mode modes[2] = {raster::Mode::Fast, raster::Mode::FastParallel};
+  for (int m = 0; m < 2; ++m) {
+    OwnedSurface busy(256, 256, raster::Format::X8R8G8B8), target(16, 128, raster::Format::X8R8G8B8),
+        texture(16, 128, raster::Format::X8R8G8B8);
+    for (int32_t y = 0; y < 128; ++y)
+      for (int32_t x = 0; x < 16; ++x) texture.setPixel32(x, y, 0xFF000000u | static_cast<uint32_t>(y * 0x020301 + x * 0x0F));
+    raster::Rasterizer r(modes[m], 1);
+    // Work for the worker first, so that the batch is not started when the copy comes.
+    r.setTarget(busy.surface, raster::Surface{});
+    const std::vector<raster::Vertex> cover = quad(0, 0, 256, 256, 0xFF336699u);
+    for (int i = 0; i < 200; ++i) r.draw(flatColourState(), nullptr, listOf(cover));
+    r.setTarget(target.surface, raster::Surface{});
+    raster::State halve = flatColourState();
+    halve.stage[0].colorOp = raster::TexOp::Modulate;
+    halve.stage[0].colorArg1 = raster::ArgTexture;
+    halve.stage[0].colorArg2 = raster::ArgDiffuse;
+    const uint32_t grey = 0xFF808080u;
+    const std::vector<raster::Vertex> flipped = {vertex(0, 0, grey, 0, 1),   vertex(16, 0, grey, 1, 1),
+                                                 vertex(16, 128, grey, 1, 0), vertex(0, 0, grey, 0, 1),
+                                                 vertex(16, 128, grey, 1, 0), vertex(0, 128, grey, 0, 0)};
+    const raster::Surface* textures[2] = {&texture.surface, nullptr};
+    r.draw(halve, textures, listOf(flipped));
+    r.submit();
+    r.waitFor(r.copyAfterDraws(target.surface, texture.memory.data(), texture.surface.pitch));
+    r.flush();
+    results[m][0] = target.memory;
+    results[m][1] = texture.memory;
+  }
+  EXPECT_EQ(results[0][0], results[1][0]);
+  EXPECT_EQ(results[0][1], results[1][1]);
 }
 
 #if defined(__linux__)

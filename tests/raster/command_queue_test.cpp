@@ -194,10 +194,10 @@ TEST(CommandQueue, LongScenesAndIdleWorkers) {
   EXPECT_EQ(expected.depth.memory, actual.depth.memory);
 }
 
-// A presentation copied by each band as it is drawn must not write what other
-// bands of the batch still read: here the copy goes into the texture the batch
-// samples upside down, so band by band each band would read rows another band
-// has already overwritten. The queued path must give the one-thread result.
+// A presentation copied while its batch waits must not write what the batch
+// still reads: here the copy goes into the texture the batch samples upside
+// down, so a copy made band by band would overwrite rows that other bands have
+// still to read. The queued path must give the one-thread result.
 TEST(CommandQueue, ACopyIntoWhatTheBatchReadsWaitsForTheWholeBatch) {
   std::vector<uint8_t> results[2][2];
   const raster::Mode modes[2] = {raster::Mode::Fast, raster::Mode::FastParallel};

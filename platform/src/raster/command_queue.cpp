@@ -67,7 +67,6 @@ void CommandQueue::useRows(int32_t rows) {
 void CommandQueue::setTarget(const Surface& colour) {
   submit();
   useRows(colour.height);
-  target_ = colour;
 }
 
 void CommandQueue::addDraw(const State& state, const TextureView textures[2], const DrawTarget& target,
@@ -108,14 +107,11 @@ void CommandQueue::addClear(const DrawTarget& target, const Rect& rect, const Cl
 void CommandQueue::copyBatch(const TextureView& from, uint8_t* to, int32_t toPitch, SharedBytes keep) {
   submit();
   const int32_t rows = rows_;
-  const Surface target = target_;
   useRows(from.height);
-  target_ = Surface{};
-  recording().addCopy(from, 0, to, toPitch);
+  recording().addCopy(from, to, toPitch);
   if (keep != nullptr) recording().keep(std::move(keep));
   submit();
   useRows(rows);
-  target_ = target;
 }
 
 void CommandQueue::addCopy(const TextureView& from, SharedBytes to) {
@@ -124,41 +120,9 @@ void CommandQueue::addCopy(const TextureView& from, SharedBytes to) {
 }
 
 uint64_t CommandQueue::copyOut(const TextureView& from, uint8_t* to, int32_t toPitch) {
-  submit();
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (copyInLastBatch(from, to, toPitch)) return handedOver_;
-  }
   copyBatch(from, to, toPitch, nullptr);
   std::lock_guard<std::mutex> lock(mutex_);
   return handedOver_;
-}
-
-bool CommandQueue::copyInLastBatch(const TextureView& from, uint8_t* to, int32_t toPitch) {
-  if (pending_.empty() || !from.valid) return false;
-  Slot& last = *pending_.back();
-  // Workers read a batch only once they have taken one of its bands.
-  if (last.untaken != last.batch.bands() || last.heavyTaken != 0) return false;
-  // `from` must be whole rows' parts of the target, as its bands cut them.
-  const Surface& t = last.target;
-  if (t.bits == nullptr || t.pitch <= 0 || from.pitch != t.pitch || from.bytesPerTexel != bytesPerPixel(t.format))
-    return false;
-  if (from.bits < t.bits) return false;
-  const intptr_t offset = from.bits - t.bits;
-  const intptr_t firstRow = offset / t.pitch, firstByte = offset % t.pitch;
-  const int64_t rowBytes = static_cast<int64_t>(from.width) * from.bytesPerTexel;
-  if (firstRow + from.height > t.height || firstByte + rowBytes > static_cast<int64_t>(t.width) * from.bytesPerTexel)
-    return false;
-  // Nothing else in the batch may read or write where the copy writes.
-  const int64_t lastRow = static_cast<int64_t>(from.height - 1) * toPitch;
-  const uint8_t* begin = to + std::min<int64_t>(lastRow, 0);
-  const uint8_t* end = to + std::max<int64_t>(lastRow, 0) + rowBytes;
-  if (last.batch.touches(begin, end)) return false;
-  pendingTriangles_ -= last.batch.triangles();
-  last.batch.addCopy(from, static_cast<int32_t>(firstRow), to, toPitch);
-  pendingTriangles_ += last.batch.triangles();
-  planBands(last);
-  return true;
 }
 
 void CommandQueue::waitFor(uint64_t ticket) {
@@ -189,7 +153,6 @@ void CommandQueue::submit() {
     return;
   }
   planBands(slot);
-  slot.target = target_;
   std::vector<std::unique_ptr<Slot>> finished;
   {
     std::unique_lock<std::mutex> lock(mutex_);

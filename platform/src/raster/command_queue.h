@@ -46,10 +46,6 @@ class CommandQueue {
   void addCopy(const TextureView& from, SharedBytes to);
   // A copy of `from` into memory the caller keeps alive until it has run (rows
   // `toPitch` bytes apart), handed over at once: returns its ticket for waitFor().
-  // When `from` is rows of the target of the last batch handed over and no
-  // thread has started that batch, each of its bands copies its rows as soon as
-  // it has drawn them (a frame presented while it is still being drawn: the
-  // copy reads pixels the drawing thread has just written).
   uint64_t copyOut(const TextureView& from, uint8_t* to, int32_t toPitch);
   // Returns when the batch with ticket `ticket` (and every one before it) has run;
   // the caller draws bands meanwhile. Later batches may still be running.
@@ -70,7 +66,6 @@ class CommandQueue {
     int low = 0, high = 0;        // every band not taken lies in [low, high]
     int untaken = 0;
     int unfinished = 0;
-    Surface target;  // what the batch draws into (none for a copy batch)
   };
   // Bounds what may be queued and not yet drawn, in triangles.
   static constexpr uint32_t kMaxPendingTriangles = 4 * TileBatch::kMaxTriangles;
@@ -79,9 +74,6 @@ class CommandQueue {
   // A batch of its own that copies `from` into `to`; `keep` (may be null) stays
   // alive until the batch has run.
   void copyBatch(const TextureView& from, uint8_t* to, int32_t toPitch, SharedBytes keep);
-  // With the mutex held: adds the copy to the last batch handed over when the
-  // rules of copyOut() allow it; false otherwise.
-  bool copyInLastBatch(const TextureView& from, uint8_t* to, int32_t toPitch);
   void useRows(int32_t rows);
   void startBatch();
   // With the mutex held: the next band of the oldest batch for a worker
@@ -103,7 +95,6 @@ class CommandQueue {
 
   int workers_ = 1;
   int32_t rows_ = 0;  // of the current target
-  Surface target_;    // the current target (none while a copy batch is recorded)
   std::unique_ptr<Slot> recording_;            // the program's thread only
   std::vector<std::unique_ptr<Slot>> free_;    // the program's thread only
 

@@ -168,62 +168,13 @@ void TileBatch::addClear(const DrawTarget& target, const Rect& rect, const Clear
   }
 }
 
-void TileBatch::addCopy(const TextureView& from, int32_t firstRow, uint8_t* to, int32_t toPitch) {
-  copies_.push_back(QueuedCopy{from, firstRow, to, toPitch});
+void TileBatch::addCopy(const TextureView& from, uint8_t* to, int32_t toPitch) {
+  copies_.push_back(QueuedCopy{from, to, toPitch});
   commands_.push_back(
       Command{Kind::Copy, Primitive::TriangleList, false, static_cast<uint32_t>(copies_.size() - 1), 0, 1});
   triangles_ += 1;
-  const int32_t lastRow = std::min(firstRow + from.height, bands_ << kBandShift) - 1;
-  if (firstRow < 0 || lastRow < firstRow) return;
-  const int from0 = firstRow >> kBandShift, to0 = lastRow >> kBandShift;
-  bin(0, from0, to0);
-  addCost(from0, to0, static_cast<float>(firstRow), static_cast<float>(lastRow + 1), static_cast<float>(from.width),
-          kMemoryPixel, 0.0f);
-}
-
-namespace {
-
-// The bytes rows of `height` rows of `rowBytes` bytes, `pitch` apart, span from
-// `bits` (either way up).
-bool rowsOverlap(const uint8_t* bits, int32_t pitch, int32_t height, int64_t rowBytes, const uint8_t* begin,
-                 const uint8_t* end) {
-  if (bits == nullptr || height <= 0) return false;
-  const int64_t last = static_cast<int64_t>(height - 1) * pitch;
-  const uint8_t* first = bits + std::min<int64_t>(last, 0);
-  const uint8_t* after = bits + std::max<int64_t>(last, 0) + rowBytes;
-  return first < end && begin < after;
-}
-
-bool surfaceOverlaps(const Surface& s, const uint8_t* begin, const uint8_t* end) {
-  return rowsOverlap(s.bits, s.pitch, s.height, static_cast<int64_t>(s.width) * bytesPerPixel(s.format), begin, end);
-}
-
-bool textureOverlaps(const TextureView& t, const uint8_t* begin, const uint8_t* end) {
-  return t.valid && rowsOverlap(t.bits, t.pitch, t.height, static_cast<int64_t>(t.width) * t.bytesPerTexel, begin, end);
-}
-
-bool targetOverlaps(const DrawTarget& t, const uint8_t* begin, const uint8_t* end) {
-  return (t.hasColour && surfaceOverlaps(t.colour, begin, end)) || (t.hasDepth && surfaceOverlaps(t.depth, begin, end));
-}
-
-}  // namespace
-
-bool TileBatch::touches(const uint8_t* begin, const uint8_t* end) const {
-  for (const CompiledDraw& d : draws_) {
-    if (targetOverlaps(d.target, begin, end) || textureOverlaps(d.textures[0], begin, end) ||
-        textureOverlaps(d.textures[1], begin, end))
-      return true;
-  }
-  for (const QueuedClear& c : clears_) {
-    if (targetOverlaps(c.target, begin, end)) return true;
-  }
-  for (const QueuedCopy& c : copies_) {
-    if (textureOverlaps(c.from, begin, end) ||
-        rowsOverlap(c.to, c.toPitch, c.from.height, static_cast<int64_t>(c.from.width) * c.from.bytesPerTexel, begin,
-                    end))
-      return true;
-  }
-  return false;
+  bin(0, 0, bands_ - 1);
+  addCost(0, bands_ - 1, 0.0f, static_cast<float>(from.height), static_cast<float>(from.width), kMemoryPixel, 0.0f);
 }
 
 void TileBatch::keep(SharedBytes bytes) { kept_.push_back(std::move(bytes)); }
@@ -256,8 +207,8 @@ void TileBatch::drawItem(const Command& command, const BandItem& item, const Cli
     case Kind::Copy: {
       const QueuedCopy& c = copies_[command.index];
       const size_t rowBytes = static_cast<size_t>(c.from.width) * static_cast<size_t>(c.from.bytesPerTexel);
-      const int32_t first = std::max(band.y0, c.firstRow), last = std::min(band.y1, c.firstRow + c.from.height);
-      for (int32_t y = first - c.firstRow; y < last - c.firstRow; ++y) {
+      const int32_t last = std::min(band.y1, c.from.height);
+      for (int32_t y = band.y0; y < last; ++y) {
         std::memcpy(c.to + static_cast<intptr_t>(y) * c.toPitch, c.from.bits + static_cast<intptr_t>(y) * c.from.pitch,
                     rowBytes);
       }

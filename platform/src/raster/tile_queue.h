@@ -46,14 +46,10 @@ class TileBatch {
   // Records triangles [first, first + count) of `draw` (count <= room()).
   void addRun(uint32_t compiled, const Draw& draw, uint32_t first, uint32_t count);
   void addClear(const DrawTarget& target, const Rect& rect, const ClearRequest& request);
-  // Records a copy of `from`, whose row 0 is the batch's row `firstRow`, into
-  // `to` (rows `toPitch` bytes apart), memory that stays alive until the batch
-  // has run (see keep()). Each band copies its own rows after drawing them, so
-  // `from` is either the rows of a batch of its own (firstRow 0) or rows of the
-  // batch's target, and `to` is memory nothing else in the batch touches.
-  void addCopy(const TextureView& from, int32_t firstRow, uint8_t* to, int32_t toPitch);
-  // Whether any command recorded reads or writes memory in [begin, end).
-  bool touches(const uint8_t* begin, const uint8_t* end) const;
+  // Records a copy of `from` into `to` (rows `toPitch` bytes apart), memory that
+  // stays alive until the batch has run (see keep()). The batch's rows are the
+  // texture's, so it holds nothing else.
+  void addCopy(const TextureView& from, uint8_t* to, int32_t toPitch);
   void keep(SharedBytes bytes);
 
   // Runs every command in band `band` (0 <= band < bands()). Different bands may
@@ -73,7 +69,6 @@ class TileBatch {
   };
   struct QueuedCopy {
     TextureView from;
-    int32_t firstRow;
     uint8_t* to;
     int32_t toPitch;
   };

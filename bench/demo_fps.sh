@@ -9,9 +9,10 @@
 # other work on the machine lowers the figures, so the load average and the CPU
 # time the program got are printed with them, and every figure is also given as
 # a ratio to the first one (T&L HAL, 640 x 480), measured in the same run. The last
-# line is the machine's own baseline for the parallel device: the frames per
+# lines are the machine's own baselines for the parallel device: the frames per
 # second of the one-thread device run once per processor side by side, as a
-# multiple of those of one run alone.
+# multiple of those of one run alone, and (with bench_core_handover built beside
+# the program) the speed at which two processors work on memory in turn.
 set -euo pipefail
 program=${1:?usage: demo_fps.sh <vantrel> [frames]}
 frames=${2:-2000}
@@ -74,5 +75,13 @@ if [ "$cores" -gt 1 ]; then
   done
   printf "machine: %d one-thread runs side by side draw %.2fx the frames of one alone\n" "$cores" \
     "$(echo "$together * $alone" | bc -l)"
+fi
+# The other half of the machine's limit: what it costs the two processors to
+# work on memory the other one just worked on (the multi-core device's bands
+# move between its threads), from the build's own benchmark when it is there.
+handover="$(dirname "$program")/../bench/bench_core_handover"
+if [ "$cores" -gt 1 ] && [ -x "$handover" ]; then
+  "$handover" 200 | awk '/KiB/ { size = $1 " " $2; ratio = $NF }
+    END { if (size != "") printf "machine: %s handed between two processors in turn is worked on at %sx the speed of one\n", size, ratio }'
 fi
 echo "demo_fps: load average afterwards $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -82,6 +82,7 @@ fi
 handover="$(dirname "$program")/../bench/bench_core_handover"
 if [ "$cores" -gt 1 ] && [ -x "$handover" ]; then
   "$handover" 200 | awk '/KiB/ { size = $1 " " $2; ratio = $NF }
-    END { if (size != "") printf "machine: %s handed between two processors in turn is worked on at %sx the speed of one\n", size, ratio }'
+    END { if (size != "") printf "machine: %s handed between two processors in turn is worked on at %sx the speed of one\n", size, ratio }' ||
+    echo "machine: the handover benchmark did not run"
 fi
 echo "demo_fps: load average afterwards $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -156,9 +156,15 @@ void CommandQueue::submit() {
   std::vector<std::unique_ptr<Slot>> finished;
   {
     std::unique_lock<std::mutex> lock(mutex_);
+    slot.ticket = ++handedOver_;
+    slot.waits.clear();
+    for (const std::unique_ptr<Slot>& earlier : pending_) {
+      if (earlier->unfinished == 0) continue;
+      const Wait w = waitOf(*earlier, slot);
+      if (w != Wait::None) slot.waits.emplace_back(earlier->ticket, w);
+    }
     pendingTriangles_ += slot.batch.triangles();
     pending_.push_back(std::move(recording_));
-    ++handedOver_;
     finished.swap(done_);
     workReady_.notify_all();
     // The program has run too far ahead: it draws until the queue is short again.
@@ -196,58 +202,118 @@ void CommandQueue::planBands(Slot& slot) {
   }
   std::stable_sort(slot.heavy.begin(), slot.heavy.end(),
                    [&](int a, int b) { return slot.batch.bandCost(a) > slot.batch.bandCost(b); });
-  slot.heavyTaken = 0;
+  // The workers' share ends where half the estimated work is behind it.
+  float sum = 0.0f;
+  slot.split = 0;
+  while (slot.split < bands && sum < 0.5f * total) sum += slot.batch.bandCost(slot.split++);
+  if (slot.split == 0) slot.split = (bands + 1) / 2;
   slot.taken.assign(static_cast<size_t>(bands), 0);
-  slot.low = 0;
-  slot.high = bands - 1;
+  slot.drawn.assign(static_cast<size_t>(bands), 0);
   slot.untaken = slot.unfinished = bands;
+  slot.reads.clear();
+  slot.writes.clear();
+  slot.batch.memory(slot.reads, slot.writes);
 }
 
-int CommandQueue::takeBand(bool fromTop) {
-  if (pending_.empty()) return -1;
-  Slot& s = *pending_.front();
-  if (s.untaken == 0) return -1;
-  int band = 0;
-  if (s.heavyTaken < s.heavy.size()) {
-    band = s.heavy[s.heavyTaken++];
-  } else if (fromTop) {
-    while (s.taken[static_cast<size_t>(s.low)] != 0) ++s.low;
-    band = s.low;
-  } else {
-    while (s.taken[static_cast<size_t>(s.high)] != 0) --s.high;
-    band = s.high;
+namespace {
+
+bool anyOverlap(const std::vector<ByteRange>& a, const std::vector<ByteRange>& b) {
+  for (const ByteRange& x : a) {
+    for (const ByteRange& y : b) {
+      if (x.overlaps(y)) return true;
+    }
   }
-  s.taken[static_cast<size_t>(band)] = 1;
-  --s.untaken;
-  return band;
+  return false;
 }
 
-void CommandQueue::bandDone() {
-  Slot& s = *pending_.front();
-  if (--s.unfinished > 0) return;
-  pendingTriangles_ -= s.batch.triangles();
-  ++finished_;
-  done_.push_back(std::move(pending_.front()));
-  pending_.pop_front();
+bool sameRanges(const std::vector<ByteRange>& a, const std::vector<ByteRange>& b) {
+  if (a.size() != b.size()) return false;
+  for (const ByteRange& x : a) {
+    bool found = false;
+    for (const ByteRange& y : b) found = found || (x.begin == y.begin && x.end == y.end);
+    if (!found) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+CommandQueue::Wait CommandQueue::waitOf(const Slot& earlier, const Slot& later) {
+  if (anyOverlap(earlier.writes, later.reads) || anyOverlap(earlier.reads, later.writes)) return Wait::Whole;
+  if (!anyOverlap(earlier.writes, later.writes)) return Wait::None;
+  // Draws and clears into the same surfaces, cut into the same bands: band b of
+  // one touches only band b's rows of the other. Copies write rows of their own.
+  const bool bandwise = !earlier.batch.copies() && !later.batch.copies() &&
+                        earlier.batch.bands() == later.batch.bands() && sameRanges(earlier.writes, later.writes);
+  return bandwise ? Wait::Band : Wait::Whole;
+}
+
+bool CommandQueue::ready(const Slot& s, int band) const {
+  for (const auto& [ticket, wait] : s.waits) {
+    if (ticket <= finished_) continue;
+    const Slot& earlier = *pending_[static_cast<size_t>(ticket - finished_ - 1)];
+    if (earlier.unfinished == 0) continue;
+    if (wait == Wait::Band && earlier.drawn[static_cast<size_t>(band)] != 0) continue;
+    return false;
+  }
+  return true;
+}
+
+int CommandQueue::takeBand(bool fromTop, Slot*& slot) {
+  // First this thread's own bands (the workers' from the top, the program's
+  // thread's from the bottom), in the oldest batch that has one ready; then,
+  // rather than wait, any band ready, oldest batch first.
+  for (int pass = 0; pass < 2; ++pass) {
+    for (const std::unique_ptr<Slot>& p : pending_) {
+      Slot& s = *p;
+      if (s.untaken == 0) continue;
+      const int bands = s.batch.bands();
+      auto mine = [&](int b) { return pass == 1 || (fromTop ? b < s.split : b >= s.split); };
+      auto take = [&](int b) {
+        s.taken[static_cast<size_t>(b)] = 1;
+        --s.untaken;
+        slot = &s;
+        return b;
+      };
+      for (int b : s.heavy) {
+        if (s.taken[static_cast<size_t>(b)] == 0 && mine(b) && ready(s, b)) return take(b);
+      }
+      for (int i = 0; i < bands; ++i) {
+        const int b = fromTop ? i : bands - 1 - i;
+        if (s.taken[static_cast<size_t>(b)] == 0 && mine(b) && ready(s, b)) return take(b);
+      }
+    }
+  }
+  return -1;
+}
+
+void CommandQueue::bandDone(Slot& s, int band) {
+  s.drawn[static_cast<size_t>(band)] = 1;
+  if (--s.unfinished == 0) pendingTriangles_ -= s.batch.triangles();
+  // Batches count as run in order: the oldest ones that are done leave.
+  while (!pending_.empty() && pending_.front()->unfinished == 0) {
+    ++finished_;
+    done_.push_back(std::move(pending_.front()));
+    pending_.pop_front();
+  }
   workReady_.notify_all();
-  batchDone_.notify_all();
 }
 
 template <typename Done>
 void CommandQueue::helpUntil(std::unique_lock<std::mutex>& lock, Done&& done) {
   while (!done()) {
-    if (!drawTakenBand(lock, false)) batchDone_.wait(lock);
+    if (!drawTakenBand(lock, false)) workReady_.wait(lock);
   }
 }
 
 bool CommandQueue::drawTakenBand(std::unique_lock<std::mutex>& lock, bool fromTop) {
-  int band = takeBand(fromTop);
+  Slot* slot = nullptr;
+  const int band = takeBand(fromTop, slot);
   if (band < 0) return false;
-  const TileBatch& batch = pending_.front()->batch;
   lock.unlock();
-  batch.drawBand(band);
+  slot->batch.drawBand(band);
   lock.lock();
-  bandDone();
+  bandDone(*slot, band);
   return true;
 }
 

@@ -1,17 +1,29 @@
 // The multi-core path runs behind the program, as a driver's command buffer
 // does: the program's thread records commands into a batch (one target each)
 // and hands it over at a target switch, a texture snapshot, a scene's end or
-// when it is full, then goes on recording while the workers draw. Batches run
-// one after the other, in order (a batch may read what the one before wrote);
-// within a batch the threads take whole bands: first any band that costs far
-// more than the others (by the estimate the batch makes as it bins: a model
-// drawn over a few bands), so that it does not start last and keep everyone
-// waiting for it, then the rest in order, the workers from the top and the
-// program's thread from the bottom, so that each thread draws neighbouring
-// bands, whose texels and vertices it has just read.
+// when it is full, then goes on recording while the workers draw.
 //
-// The program waits only in finish() (someone needs the memory of a surface)
-// or when too much is queued; it then takes bands itself instead of sleeping.
+// A batch waits for an earlier one only as far as their memory requires: not
+// at all when they share none, band by band when they draw into the same
+// surfaces cut into the same bands (band b of the later one after band b of
+// the earlier one), for the whole of it when one reads what the other writes
+// (a texture drawn and then sampled, a copy). Results are those of running
+// the batches one after the other.
+//
+// Each batch's bands are shared by where they lie: the workers own the top
+// ones and the program's thread the bottom ones, split where half the work
+// estimated while binning lies above, so the same rows of a surface stay with
+// the same thread from batch to batch and frame to frame, and the memory they
+// touch stays in that processor's caches (handing it to another processor is
+// what costs). A thread draws its own bands in the oldest batch that has one
+// ready, going on to later batches where their waits allow it; only when none
+// of its own is ready does it take another's, oldest batch first. Within a
+// batch the bands that cost far more than the others go first, so that a model
+// drawn over a few bands does not start last and keep everyone waiting.
+//
+// The program waits only in finish() (someone needs the memory of a surface),
+// waitFor() or when too much is queued; it then takes bands itself instead of
+// sleeping.
 #pragma once
 
 #include <condition_variable>
@@ -20,6 +32,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "tile_queue.h"
@@ -58,14 +71,22 @@ class CommandQueue {
   bool busy();
 
  private:
+  // How a batch waits for an earlier one that is still running: not at all
+  // (they share no memory), band by band (they draw into the same surfaces,
+  // cut into the same bands, and neither reads what the other writes), or for
+  // the whole of it.
+  enum class Wait : uint8_t { None, Band, Whole };
   struct Slot {
     TileBatch batch;
+    uint64_t ticket = 0;
     std::vector<int> heavy;       // bands far costlier than the average, costliest first
-    size_t heavyTaken = 0;        // heavy[0, heavyTaken) have been taken
     std::vector<uint8_t> taken;   // per band: a thread has it
-    int low = 0, high = 0;        // every band not taken lies in [low, high]
+    std::vector<uint8_t> drawn;   // per band: it has been drawn
+    int split = 0;                // bands [0, split) are the workers', the rest the program's thread's
     int untaken = 0;
     int unfinished = 0;
+    std::vector<ByteRange> reads, writes;            // the memory its commands touch
+    std::vector<std::pair<uint64_t, Wait>> waits;  // on earlier batches, by ticket
   };
   // Bounds what may be queued and not yet drawn, in triangles.
   static constexpr uint32_t kMaxPendingTriangles = 4 * TileBatch::kMaxTriangles;
@@ -76,13 +97,18 @@ class CommandQueue {
   void copyBatch(const TextureView& from, uint8_t* to, int32_t toPitch, SharedBytes keep);
   void useRows(int32_t rows);
   void startBatch();
-  // With the mutex held: the next band of the oldest batch for a worker
-  // (`fromTop`) or for the program's thread, or -1.
-  int takeBand(bool fromTop);
-  // The order in which the bands of a batch about to be handed over are taken.
+  // With the mutex held: a band for a worker (`fromTop`) or for the program's
+  // thread, whose batch is in `slot`; -1 when none can be drawn now.
+  int takeBand(bool fromTop, Slot*& slot);
+  // With the mutex held: whether band `band` of `s` may be drawn now.
+  bool ready(const Slot& s, int band) const;
+  // With the mutex held: what `later` must wait for of `earlier`.
+  static Wait waitOf(const Slot& earlier, const Slot& later);
+  // Before a batch is handed over: the order and the owners of its bands, and
+  // the memory it touches.
   static void planBands(Slot& slot);
-  // With the mutex held: band `band` of the oldest batch is done.
-  void bandDone();
+  // With the mutex held: band `band` of `s` is done.
+  void bandDone(Slot& s, int band);
   // Draws bands (the caller's thread taking part) until `done()` holds; mutex held.
   template <typename Done>
   void helpUntil(std::unique_lock<std::mutex>& lock, Done&& done);
@@ -99,13 +125,14 @@ class CommandQueue {
   std::vector<std::unique_ptr<Slot>> free_;    // the program's thread only
 
   std::mutex mutex_;
-  std::condition_variable workReady_;  // a batch was handed over, a batch finished, or stop
-  std::condition_variable batchDone_;
-  std::deque<std::unique_ptr<Slot>> pending_;  // handed over, oldest (running) first
+  std::condition_variable workReady_;  // a batch was handed over, a band drawn, or stop
+  // Handed over, in order; the oldest is never done (a batch leaves once it and
+  // every one before it are), so pending_[i] has ticket finished_ + 1 + i.
+  std::deque<std::unique_ptr<Slot>> pending_;
   std::vector<std::unique_ptr<Slot>> done_;    // run, for the program's thread to reuse
   uint64_t pendingTriangles_ = 0;
   uint64_t handedOver_ = 0;  // batches handed over so far: the last one's ticket
-  uint64_t finished_ = 0;    // batches that have run (they finish in order)
+  uint64_t finished_ = 0;    // batches that have run, with every one before them
   bool stopping_ = false;
   std::vector<std::thread> threads_;
 };

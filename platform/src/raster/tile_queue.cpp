@@ -179,6 +179,55 @@ void TileBatch::addCopy(const TextureView& from, uint8_t* to, int32_t toPitch) {
 
 void TileBatch::keep(SharedBytes bytes) { kept_.push_back(std::move(bytes)); }
 
+namespace {
+
+ByteRange rowsRange(const uint8_t* bits, int32_t pitch, int32_t height, int64_t rowBytes) {
+  const int64_t last = static_cast<int64_t>(height - 1) * pitch;
+  return {bits + std::min<int64_t>(last, 0), bits + std::max<int64_t>(last, 0) + rowBytes};
+}
+
+void addRange(std::vector<ByteRange>& to, ByteRange r) {
+  if (r.begin >= r.end) return;
+  for (const ByteRange& e : to) {
+    if (e.begin == r.begin && e.end == r.end) return;
+  }
+  to.push_back(r);
+}
+
+void addSurface(std::vector<ByteRange>& to, const Surface& s) {
+  if (s.bits == nullptr || s.height <= 0) return;
+  addRange(to, rowsRange(s.bits, s.pitch, s.height, static_cast<int64_t>(s.width) * bytesPerPixel(s.format)));
+}
+
+void addTexture(std::vector<ByteRange>& to, const TextureView& t) {
+  if (!t.valid) return;
+  addRange(to, rowsRange(t.bits, t.pitch, t.height, static_cast<int64_t>(t.width) * t.bytesPerTexel));
+}
+
+void addTarget(std::vector<ByteRange>& to, const DrawTarget& t) {
+  if (t.hasColour) addSurface(to, t.colour);
+  if (t.hasDepth) addSurface(to, t.depth);
+}
+
+}  // namespace
+
+void TileBatch::memory(std::vector<ByteRange>& reads, std::vector<ByteRange>& writes) const {
+  for (const CompiledDraw& d : draws_) {
+    addTarget(writes, d.target);
+    addTexture(reads, d.textures[0]);
+    addTexture(reads, d.textures[1]);
+  }
+  for (const QueuedClear& c : clears_) {
+    if (!c.target.hasColour) continue;  // draws nothing
+    if ((c.request.flags & ClearTarget) != 0) addSurface(writes, c.target.colour);
+    if (c.target.hasDepth && (c.request.flags & (ClearZ | ClearStencil)) != 0) addSurface(writes, c.target.depth);
+  }
+  for (const QueuedCopy& c : copies_) {
+    addTexture(reads, c.from);
+    addRange(writes, rowsRange(c.to, c.toPitch, c.from.height, static_cast<int64_t>(c.from.width) * c.from.bytesPerTexel));
+  }
+}
+
 void TileBatch::drawItem(const Command& command, const BandItem& item, const ClipRect& band) const {
   switch (command.kind) {
     case Kind::Run: {

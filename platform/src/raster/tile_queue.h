@@ -25,6 +25,13 @@ namespace raster {
 // Memory a batch keeps alive until it has run: a texture snapshot.
 using SharedBytes = std::shared_ptr<std::vector<uint8_t>>;
 
+// Bytes [begin, end) of memory.
+struct ByteRange {
+  const uint8_t* begin;
+  const uint8_t* end;
+  bool overlaps(const ByteRange& o) const { return begin < o.end && o.begin < end; }
+};
+
 class TileBatch {
  public:
   static constexpr int kBandShift = 5;
@@ -37,6 +44,7 @@ class TileBatch {
   void reset(int32_t rows);
   int bands() const { return bands_; }
   bool empty() const { return commands_.empty(); }
+  bool copies() const { return !copies_.empty(); }  // it holds a copy
   uint32_t triangles() const { return triangles_; }
   // How many more triangles (a clear counts one) the batch takes.
   uint32_t room() const { return kMaxTriangles - triangles_; }
@@ -51,6 +59,10 @@ class TileBatch {
   // texture's, so it holds nothing else.
   void addCopy(const TextureView& from, uint8_t* to, int32_t toPitch);
   void keep(SharedBytes bytes);
+  // The memory the batch's commands read (textures, copy sources) and write
+  // (targets and Z-buffers, those a clear leaves alone excepted; copy
+  // destinations), each range once. A draw reads what it writes too.
+  void memory(std::vector<ByteRange>& reads, std::vector<ByteRange>& writes) const;
 
   // Runs every command in band `band` (0 <= band < bands()). Different bands may
   // be drawn at the same time; the record must not change meanwhile.

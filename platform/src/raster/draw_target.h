@@ -20,6 +20,24 @@ inline ClipRect intersect(const ClipRect& a, const ClipRect& b) {
   return {std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
 }
 
+// Bytes [begin, end) of memory.
+struct ByteRange {
+  const uint8_t* begin;
+  const uint8_t* end;
+  bool overlaps(const ByteRange& o) const { return begin < o.end && o.begin < end; }
+};
+
+// The bytes that `height` rows of `rowBytes` bytes, `pitch` apart from `bits`,
+// span (a negative pitch runs upwards).
+inline ByteRange rowsBytes(const uint8_t* bits, int32_t pitch, int32_t height, int64_t rowBytes) {
+  const int64_t last = static_cast<int64_t>(height - 1) * pitch;
+  return {bits + std::min<int64_t>(last, 0), bits + std::max<int64_t>(last, 0) + rowBytes};
+}
+
+inline ByteRange bytesOf(const Surface& s) {
+  return rowsBytes(s.bits, s.pitch, s.height, static_cast<int64_t>(s.width) * bytesPerPixel(s.format));
+}
+
 struct DrawTarget {
   Surface colour;
   Surface depth;

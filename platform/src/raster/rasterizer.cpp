@@ -18,23 +18,7 @@
 namespace raster {
 namespace {
 
-struct ByteRange {
-  const uint8_t* begin;
-  const uint8_t* end;
-};
-
-ByteRange bytesOf(const Surface& s) {
-  intptr_t lastRow = static_cast<intptr_t>(s.height - 1) * s.pitch;
-  intptr_t rowBytes = static_cast<intptr_t>(s.width) * bytesPerPixel(s.format);
-  const uint8_t* first = s.bits + (lastRow < 0 ? lastRow : 0);
-  const uint8_t* last = s.bits + (lastRow > 0 ? lastRow : 0) + rowBytes;
-  return {first, last};
-}
-
-bool overlaps(const Surface& a, const Surface& b) {
-  ByteRange ra = bytesOf(a), rb = bytesOf(b);
-  return ra.begin < rb.end && rb.begin < ra.end;
-}
+bool overlaps(const Surface& a, const Surface& b) { return bytesOf(a).overlaps(bytesOf(b)); }
 
 // Copies a texture into `bytes` (rows packed, already large enough).
 void copyTexture(const TextureView& t, uint8_t* bytes) {

@@ -181,11 +181,6 @@ void TileBatch::keep(SharedBytes bytes) { kept_.push_back(std::move(bytes)); }
 
 namespace {
 
-ByteRange rowsRange(const uint8_t* bits, int32_t pitch, int32_t height, int64_t rowBytes) {
-  const int64_t last = static_cast<int64_t>(height - 1) * pitch;
-  return {bits + std::min<int64_t>(last, 0), bits + std::max<int64_t>(last, 0) + rowBytes};
-}
-
 void addRange(std::vector<ByteRange>& to, ByteRange r) {
   if (r.begin >= r.end) return;
   for (const ByteRange& e : to) {
@@ -196,12 +191,12 @@ void addRange(std::vector<ByteRange>& to, ByteRange r) {
 
 void addSurface(std::vector<ByteRange>& to, const Surface& s) {
   if (s.bits == nullptr || s.height <= 0) return;
-  addRange(to, rowsRange(s.bits, s.pitch, s.height, static_cast<int64_t>(s.width) * bytesPerPixel(s.format)));
+  addRange(to, bytesOf(s));
 }
 
 void addTexture(std::vector<ByteRange>& to, const TextureView& t) {
   if (!t.valid) return;
-  addRange(to, rowsRange(t.bits, t.pitch, t.height, static_cast<int64_t>(t.width) * t.bytesPerTexel));
+  addRange(to, rowsBytes(t.bits, t.pitch, t.height, static_cast<int64_t>(t.width) * t.bytesPerTexel));
 }
 
 void addTarget(std::vector<ByteRange>& to, const DrawTarget& t) {
@@ -224,7 +219,7 @@ void TileBatch::memory(std::vector<ByteRange>& reads, std::vector<ByteRange>& wr
   }
   for (const QueuedCopy& c : copies_) {
     addTexture(reads, c.from);
-    addRange(writes, rowsRange(c.to, c.toPitch, c.from.height, static_cast<int64_t>(c.from.width) * c.from.bytesPerTexel));
+    addRange(writes, rowsBytes(c.to, c.toPitch, c.from.height, static_cast<int64_t>(c.from.width) * c.from.bytesPerTexel));
   }
 }
 

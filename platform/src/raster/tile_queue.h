@@ -25,13 +25,6 @@ namespace raster {
 // Memory a batch keeps alive until it has run: a texture snapshot.
 using SharedBytes = std::shared_ptr<std::vector<uint8_t>>;
 
-// Bytes [begin, end) of memory.
-struct ByteRange {
-  const uint8_t* begin;
-  const uint8_t* end;
-  bool overlaps(const ByteRange& o) const { return begin < o.end && o.begin < end; }
-};
-
 class TileBatch {
  public:
   static constexpr int kBandShift = 5;

@@ -167,6 +167,30 @@ TEST(CommandQueue, RandomFramesMatchTheOneThreadPath) {
   }
 }
 
+// Thousands of target switches without a wait: more batches queued than the
+// queue keeps, each checked against those still running (switching back and
+// forth, half of the draws sampling the other target).
+TEST(CommandQueue, ManySmallBatchesInARow) {
+  const std::vector<RandomDraw> pool = drawPool();
+  Side one(raster::Mode::Fast), queued(raster::Mode::FastParallel, 2);
+  SceneRandom rnd(91);
+  for (int i = 0; i < 3000; ++i) {
+    const int target = i % 2;
+    const RandomDraw& d = pool[static_cast<size_t>(rnd.range(0, static_cast<int>(pool.size()) - 1))];
+    const bool sampleOther = rnd.chance(50);
+    for (Side* s : {&one, &queued}) {
+      s->bind(target);
+      World& w = s->world;
+      const raster::Surface* textures[2] = {
+          sampleOther ? &w.targets[static_cast<size_t>(1 - target)].surface : &w.texture.surface, nullptr};
+      s->r.setViewport(d.viewport);
+      s->r.draw(d.state, textures, d.asDraw());
+    }
+  }
+  queued.r.flush();
+  expectSame(one, queued, 0, -1);
+}
+
 // More threads than bands, and a queue that must wait for itself when the
 // program runs far ahead of it: long draws of large triangles.
 TEST(CommandQueue, LongScenesAndIdleWorkers) {

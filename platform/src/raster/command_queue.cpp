@@ -168,9 +168,10 @@ void CommandQueue::submit() {
     finished.swap(done_);
     workReady_.notify_all();
     // The program has run too far ahead: it draws until the queue is short again.
-    if (pendingTriangles_ > kMaxPendingTriangles) {
-      helpUntil(lock, [&] { return pendingTriangles_ <= kMaxPendingTriangles; });
-    }
+    auto shortEnough = [&] {
+      return pendingTriangles_ <= kMaxPendingTriangles && pending_.size() <= kMaxPendingBatches;
+    };
+    if (!shortEnough()) helpUntil(lock, shortEnough);
   }
   reclaim(finished);
 }
@@ -263,9 +264,10 @@ int CommandQueue::takeBand(bool fromTop, Slot*& slot) {
   // First this thread's own bands (the workers' from the top, the program's
   // thread's from the bottom), in the oldest batch that has one ready; then,
   // rather than wait, any band ready, oldest batch first.
+  const size_t look = std::min(pending_.size(), kLookAhead);
   for (int pass = 0; pass < 2; ++pass) {
-    for (const std::unique_ptr<Slot>& p : pending_) {
-      Slot& s = *p;
+    for (size_t i = 0; i < look; ++i) {
+      Slot& s = *pending_[i];
       if (s.untaken == 0) continue;
       const int bands = s.batch.bands();
       auto mine = [&](int b) { return pass == 1 || (fromTop ? b < s.split : b >= s.split); };
@@ -278,8 +280,8 @@ int CommandQueue::takeBand(bool fromTop, Slot*& slot) {
       for (int b : s.heavy) {
         if (s.taken[static_cast<size_t>(b)] == 0 && mine(b) && ready(s, b)) return take(b);
       }
-      for (int i = 0; i < bands; ++i) {
-        const int b = fromTop ? i : bands - 1 - i;
+      for (int k = 0; k < bands; ++k) {
+        const int b = fromTop ? k : bands - 1 - k;
         if (s.taken[static_cast<size_t>(b)] == 0 && mine(b) && ready(s, b)) return take(b);
       }
     }

@@ -88,8 +88,12 @@ class CommandQueue {
     std::vector<ByteRange> reads, writes;            // the memory its commands touch
     std::vector<std::pair<uint64_t, Wait>> waits;  // on earlier batches, by ticket
   };
-  // Bounds what may be queued and not yet drawn, in triangles.
+  // Bounds what may be queued and not yet drawn, in triangles and in batches
+  // (each batch handed over is checked against those still running, and a
+  // thread looks for bands in the oldest kLookAhead of them).
   static constexpr uint32_t kMaxPendingTriangles = 4 * TileBatch::kMaxTriangles;
+  static constexpr size_t kMaxPendingBatches = 64;
+  static constexpr size_t kLookAhead = 8;
 
   TileBatch& recording();
   // A batch of its own that copies `from` into `to`; `keep` (may be null) stays

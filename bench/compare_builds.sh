@@ -18,18 +18,11 @@ rounds=${4:-6}
 width=${5:-640}
 height=${6:-480}
 short=20
-for value in "$frames" "$rounds" "$width" "$height"; do
-  [[ "$value" =~ ^[1-9][0-9]{0,5}$ ]] || { echo "compare_builds: '$value' is not a positive number" >&2; exit 2; }
-done
-[ "$frames" -gt "$short" ] || { echo "compare_builds: frames must be more than $short" >&2; exit 2; }
-for program in "$before" "$after"; do
-  [ -x "$program" ] || { echo "compare_builds: '$program' is not a program" >&2; exit 2; }
-done
+source "$(dirname "$0")/timed_demo.sh"
+check_run_arguments compare_builds "$frames" "$short" "$rounds" "$width" "$height" -- "$before" "$after"
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 : >"$dir/none.keys"
-
-source "$(dirname "$0")/timed_demo.sh"
 
 # "fps cpu-ms-per-frame" of one build on one device (options "" or -RGBDEVICE).
 measure() {

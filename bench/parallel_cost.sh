@@ -28,18 +28,13 @@ width=${3:-640}
 height=${4:-480}
 rounds=${5:-3}
 short=20
-for value in "$frames" "$width" "$height" "$rounds"; do
-  [[ "$value" =~ ^[1-9][0-9]{0,5}$ ]] || { echo "parallel_cost: '$value' is not a positive number" >&2; exit 2; }
-done
-[ "$frames" -gt "$short" ] || { echo "parallel_cost: frames must be more than $short" >&2; exit 2; }
-[ -x "$program" ] || { echo "parallel_cost: '$program' is not a program" >&2; exit 2; }
+source "$(dirname "$0")/timed_demo.sh"
+check_run_arguments parallel_cost "$frames" "$short" "$width" "$height" "$rounds" -- "$program"
 command -v taskset >/dev/null || { echo "parallel_cost: taskset is missing (util-linux)" >&2; exit 2; }
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 : >"$dir/none.keys"
 firstCpu=$(taskset -cp $$ | sed 's/.*: *//; s/[-,].*//')
-
-source "$(dirname "$0")/timed_demo.sh"
 
 # "wall cpu" seconds of one run: path, cpu list ("" for all), frames.
 timed_run() {

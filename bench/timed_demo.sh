@@ -1,4 +1,4 @@
-# Sourced by the demonstration's benchmarks (demo_fps.sh, parallel_cost.sh).
+# Sourced by the demonstration's benchmarks (demo_fps.sh, parallel_cost.sh, compare_builds.sh).
 #
 #   timed_demo <dir> <tag> <frames> <command...>
 #
@@ -21,4 +21,24 @@ timed_demo() {
   # The last line: a nonzero exit status (555 after auto-kill) comes first.
   read -r user sys < <(tail -n 1 "$dir/cpu$tag")
   echo "$(echo "$end - $start" | bc -l) $(echo "$user + $sys" | bc -l)"
+}
+
+# Ends the calling script, with a message naming it, unless `frames` (more than
+# the `short` run it is measured against), every other count and every program
+# given are usable:
+#
+#   check_run_arguments <script> <frames> <short> <count...> -- <program...>
+check_run_arguments() {
+  local script=$1 frames=$2 short=$3 value
+  shift 3
+  while [ $# -gt 0 ] && [ "$1" != -- ]; do
+    [[ "$1" =~ ^[1-9][0-9]{0,5}$ ]] || { echo "$script: '$1' is not a positive number" >&2; exit 2; }
+    shift
+  done
+  [[ "$frames" =~ ^[1-9][0-9]{0,5}$ ]] || { echo "$script: '$frames' is not a positive number" >&2; exit 2; }
+  [ "$frames" -gt "$short" ] || { echo "$script: frames must be more than $short" >&2; exit 2; }
+  if [ "${1:-}" = -- ]; then shift; fi
+  for value in "$@"; do
+    [ -x "$value" ] || { echo "$script: '$value' is not a program" >&2; exit 2; }
+  done
 }

@@ -218,6 +218,51 @@ TEST(CommandQueue, LongScenesAndIdleWorkers) {
   EXPECT_EQ(expected.depth.memory, actual.depth.memory);
 }
 
+// A large machine: more workers than the batches need, woken one by another
+// while the work lasts, and the program's thread waiting for them in turn, by
+// flushing, by waiting for a copy and by queuing too much. Batches large enough
+// to wake several workers alternate with ones too small to wake any. A lost
+// wake-up shows as a hang, a band drawn out of turn as different bytes.
+TEST(CommandQueue, WorkersOfALargeMachineWakeEachOther) {
+  SceneShape shape;
+  shape.width = 300;
+  shape.height = 260;  // nine bands
+  shape.draws = 10;
+  shape.trianglesPerDraw = 40;
+  RandomScene expected = makeRandomScene(23, shape), actual = makeRandomScene(23, shape);
+  OwnedSurface small[2] = {OwnedSurface(20, 40, raster::Format::X8R8G8B8), OwnedSurface(20, 40, raster::Format::X8R8G8B8)};
+  std::vector<uint8_t> copies[2];
+  raster::Rasterizer single(raster::Mode::Fast), parallel(raster::Mode::FastParallel, 11);
+  const std::vector<raster::Vertex> corner = quad(0, 0, 20, 40, 0xFF00FF00u);
+  for (int side = 0; side < 2; ++side) {
+    RandomScene& scene = side == 0 ? expected : actual;
+    raster::Rasterizer& r = side == 0 ? single : parallel;
+    copies[side].resize(scene.target.memory.size());
+    for (int round = 0; round < 60; ++round) {
+      r.setTarget(scene.target.surface, scene.depth.memory.empty() ? raster::Surface{} : scene.depth.surface);
+      for (const RandomDraw& d : scene.draws) {
+        r.setViewport(d.viewport);
+        const raster::Surface* textures[2] = {scene.textures[0].get() != nullptr ? &scene.textures[0]->surface : nullptr,
+                                              nullptr};
+        r.draw(d.state, textures, d.asDraw());
+        if (round % 3 == 0) r.submit();
+      }
+      r.setTarget(small[side].surface, raster::Surface{});
+      r.draw(flatColourState(), nullptr, listOf(corner));
+      if (round % 4 == 1) {
+        r.waitFor(r.copyAfterDraws(scene.target.surface, copies[side].data(), scene.target.surface.pitch));
+      } else if (round % 4 == 3) {
+        r.flush();
+      }
+    }
+    r.flush();
+  }
+  EXPECT_EQ(expected.target.memory, actual.target.memory);
+  EXPECT_EQ(expected.depth.memory, actual.depth.memory);
+  EXPECT_EQ(copies[0], copies[1]);
+  EXPECT_EQ(small[0].memory, small[1].memory);
+}
+
 // A presentation copied while its batch waits must not write what the batch
 // still reads: here the copy goes into the texture the batch samples upside
 // down, so a copy made band by band would overwrite rows that other bands have

@@ -38,8 +38,8 @@ CommandQueue::~CommandQueue() {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     stopping_ = true;
+    workReady_.notify_all();
   }
-  workReady_.notify_all();
   for (std::thread& t : threads_) t.join();
 }
 
@@ -166,7 +166,7 @@ void CommandQueue::submit() {
     pendingTriangles_ += slot.batch.triangles();
     pending_.push_back(std::move(recording_));
     finished.swap(done_);
-    workReady_.notify_all();
+    wakeHelper();
     // The program has run too far ahead: it draws until the queue is short again.
     auto shortEnough = [&] {
       return pendingTriangles_ <= kMaxPendingTriangles && pending_.size() <= kMaxPendingBatches;
@@ -211,6 +211,7 @@ void CommandQueue::planBands(Slot& slot) {
   slot.taken.assign(static_cast<size_t>(bands), 0);
   slot.drawn.assign(static_cast<size_t>(bands), 0);
   slot.untaken = slot.unfinished = bands;
+  slot.untakenCost = total;
   slot.reads.clear();
   slot.writes.clear();
   slot.batch.memory(slot.reads, slot.writes);
@@ -274,6 +275,7 @@ int CommandQueue::takeBand(bool fromTop, Slot*& slot) {
       auto take = [&](int b) {
         s.taken[static_cast<size_t>(b)] = 1;
         --s.untaken;
+        s.untakenCost -= s.batch.bandCost(b);
         slot = &s;
         return b;
       };
@@ -291,30 +293,62 @@ int CommandQueue::takeBand(bool fromTop, Slot*& slot) {
 
 void CommandQueue::bandDone(Slot& s, int band) {
   s.drawn[static_cast<size_t>(band)] = 1;
-  if (--s.unfinished == 0) pendingTriangles_ -= s.batch.triangles();
+  // The program's thread, when it sleeps waiting for the queue, is woken at
+  // every band drawn, as bands of later batches may have become ready.
+  wakeProgram();
+  if (--s.unfinished != 0) return;  // this thread goes on to another band itself
+  pendingTriangles_ -= s.batch.triangles();
   // Batches count as run in order: the oldest ones that are done leave.
   while (!pending_.empty() && pending_.front()->unfinished == 0) {
     ++finished_;
     done_.push_back(std::move(pending_.front()));
     pending_.pop_front();
   }
-  workReady_.notify_all();
+}
+
+void CommandQueue::wakeProgram() {
+  if (programSleeps_ && !programWoken_) {
+    programWoken_ = true;
+    programReady_.notify_one();
+  }
+}
+
+void CommandQueue::wakeHelper() {
+  if (programSleeps_ && !programWoken_) {
+    wakeProgram();
+  } else if (sleepingWorkers_ > workerWakes_) {
+    ++workerWakes_;
+    workReady_.notify_one();
+  }
 }
 
 template <typename Done>
 void CommandQueue::helpUntil(std::unique_lock<std::mutex>& lock, Done&& done) {
   while (!done()) {
-    if (!drawTakenBand(lock, false)) workReady_.wait(lock);
+    if (drawTakenBand(lock, false)) continue;
+    programSleeps_ = true;
+    programReady_.wait(lock, [this] { return programWoken_; });
+    programSleeps_ = programWoken_ = false;
   }
 }
+
+// Estimated work (about 64 rows of 1024 pixels shaded, a few hundred
+// microseconds) that a batch must have left for each thread drawing it before
+// one more is woken. Measured on the demo at both sizes with 1 to 14 workers:
+// a quarter of it woke threads for too little work on a large machine, and it
+// changes nothing on two processors.
+constexpr float kWorkPerThread = 65536.0f;
 
 bool CommandQueue::drawTakenBand(std::unique_lock<std::mutex>& lock, bool fromTop) {
   Slot* slot = nullptr;
   const int band = takeBand(fromTop, slot);
   if (band < 0) return false;
+  ++drawing_;
+  if (slot->untaken > 0 && slot->untakenCost > kWorkPerThread * static_cast<float>(drawing_)) wakeHelper();
   lock.unlock();
   slot->batch.drawBand(band);
   lock.lock();
+  --drawing_;
   bandDone(*slot, band);
   return true;
 }
@@ -324,7 +358,10 @@ void CommandQueue::workerLoop() {
   for (;;) {
     if (drawTakenBand(lock, true)) continue;
     if (stopping_) return;
-    workReady_.wait(lock);
+    ++sleepingWorkers_;
+    workReady_.wait(lock, [this] { return workerWakes_ > 0 || stopping_; });
+    --sleepingWorkers_;
+    if (workerWakes_ > 0) --workerWakes_;
   }
 }
 

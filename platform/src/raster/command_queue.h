@@ -85,6 +85,7 @@ class CommandQueue {
     int split = 0;                // bands [0, split) are the workers', the rest the program's thread's
     int untaken = 0;
     int unfinished = 0;
+    float untakenCost = 0.0f;     // the estimated work of the bands not taken yet
     std::vector<ByteRange> reads, writes;            // the memory its commands touch
     std::vector<std::pair<uint64_t, Wait>> waits;  // on earlier batches, by ticket
   };
@@ -116,6 +117,11 @@ class CommandQueue {
   // Draws bands (the caller's thread taking part) until `done()` holds; mutex held.
   template <typename Done>
   void helpUntil(std::unique_lock<std::mutex>& lock, Done&& done);
+  // Mutex held: wakes one sleeping thread to draw, the program's thread first
+  // (it waits for the queue anyway), if any sleeps and has not been woken yet.
+  void wakeHelper();
+  // Mutex held: wakes the program's thread if it sleeps in helpUntil().
+  void wakeProgram();
   // Mutex held: takes a band and draws it with the mutex released; false when
   // there is none to take.
   bool drawTakenBand(std::unique_lock<std::mutex>& lock, bool fromTop);
@@ -128,8 +134,19 @@ class CommandQueue {
   std::unique_ptr<Slot> recording_;            // the program's thread only
   std::vector<std::unique_ptr<Slot>> free_;    // the program's thread only
 
+  // Threads sleep until woken one at a time: a thread that takes a band wakes
+  // another only while the work left in that batch is more than the threads
+  // drawing can share out with profit (each wake-up costs a few microseconds
+  // of two processors' time), so a batch of a few cheap bands does not wake
+  // every worker of a large machine, and a large one wakes them in a chain.
   std::mutex mutex_;
-  std::condition_variable workReady_;  // a batch was handed over, a band drawn, or stop
+  std::condition_variable workReady_;     // a worker was woken, or stop
+  std::condition_variable programReady_;  // the program's thread was woken
+  int sleepingWorkers_ = 0;
+  int workerWakes_ = 0;  // wake-ups given to sleeping workers and not yet taken
+  bool programSleeps_ = false;
+  bool programWoken_ = false;
+  int drawing_ = 0;  // threads drawing a band now
   // Handed over, in order; the oldest is never done (a batch leaves once it and
   // every one before it are), so pending_[i] has ticket finished_ + 1 + i.
   std::deque<std::unique_ptr<Slot>> pending_;

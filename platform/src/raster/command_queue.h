@@ -6,9 +6,11 @@
 // A batch waits for an earlier one only as far as their memory requires: not
 // at all when they share none, band by band when they draw into the same
 // surfaces cut into the same bands (band b of the later one after band b of
-// the earlier one), for the whole of it when one reads what the other writes
-// (a texture drawn and then sampled, a copy). Results are those of running
-// the batches one after the other.
+// the earlier one) or when one copies the whole of the surface the other draws
+// into, elsewhere (a presentation: the copy's band b reads the rows the
+// drawing's band b writes), for the whole of it when one reads what the other
+// writes otherwise (a texture drawn and then sampled, a snapshot). Results are
+// those of running the batches one after the other.
 //
 // Each batch's bands are shared by where they lie: the workers own the top
 // ones and the program's thread the bottom ones, split where half the work

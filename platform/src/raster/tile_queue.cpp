@@ -179,6 +179,13 @@ void TileBatch::addCopy(const TextureView& from, uint8_t* to, int32_t toPitch) {
 
 void TileBatch::keep(SharedBytes bytes) { kept_.push_back(std::move(bytes)); }
 
+TileBatch::Rows TileBatch::rows() const {
+  if (!copies_.empty()) return {copies_.front().from.bits, copies_.front().from.pitch};
+  if (!draws_.empty()) return {draws_.front().target.colour.bits, draws_.front().target.colour.pitch};
+  if (!clears_.empty()) return {clears_.front().target.colour.bits, clears_.front().target.colour.pitch};
+  return {};
+}
+
 namespace {
 
 void addRange(std::vector<ByteRange>& to, ByteRange r) {

@@ -38,6 +38,14 @@ class TileBatch {
   int bands() const { return bands_; }
   bool empty() const { return commands_.empty(); }
   bool copies() const { return !copies_.empty(); }  // it holds a copy
+  // Band b covers rows [b * kBandRows, (b + 1) * kBandRows) of the memory at
+  // `bits`, rows `pitch` apart: the colour target of its draws and clears, or
+  // its copy's source (null while it holds no command).
+  struct Rows {
+    const uint8_t* bits = nullptr;
+    int32_t pitch = 0;
+  };
+  Rows rows() const;
   uint32_t triangles() const { return triangles_; }
   // How many more triangles (a clear counts one) the batch takes.
   uint32_t room() const { return kMaxTriangles - triangles_; }

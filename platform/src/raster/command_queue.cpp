@@ -58,6 +58,17 @@ TileBatch& CommandQueue::recording() {
   return recording_->batch;
 }
 
+bool CommandQueue::writtenBehind(const ByteRange& bytes) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  for (const std::unique_ptr<Slot>& s : pending_) {
+    if (s->unfinished == 0) continue;
+    for (const ByteRange& w : s->writes) {
+      if (w.overlaps(bytes)) return true;
+    }
+  }
+  return false;
+}
+
 // Only while nothing is being recorded: the batch started is for `rows` rows.
 void CommandQueue::useRows(int32_t rows) {
   rows_ = rows;
@@ -73,6 +84,18 @@ void CommandQueue::addDraw(const State& state, const TextureView textures[2], co
                            const Draw& draw, VectorLevel level, const SharedBytes keep[2]) {
   const uint32_t total = triangleCount(draw);
   if (total == 0) return;
+  // A draw that samples what a batch still running writes holds the batch it
+  // joins back until that one is done: what was recorded before it goes as a
+  // batch of its own, to be drawn meanwhile (the background before the trail).
+  if (recording_ != nullptr && !recording_->batch.empty()) {
+    for (int i = 0; i < 2; ++i) {
+      const ByteRange bytes = textureBytes(textures[i]);
+      if (bytes.begin != bytes.end && writtenBehind(bytes)) {
+        submit();
+        break;
+      }
+    }
+  }
   CompiledDraw compiled;
   compileDraw(compiled, state, textures, target, level);
   auto begin = [&](TileBatch& batch) {

@@ -99,6 +99,8 @@ class CommandQueue {
   static constexpr size_t kLookAhead = 8;
 
   TileBatch& recording();
+  // Whether a batch handed over and not run yet writes any of `bytes`.
+  bool writtenBehind(const ByteRange& bytes);
   // A batch of its own that copies `from` into `to`; `keep` (may be null) stays
   // alive until the batch has run.
   void copyBatch(const TextureView& from, uint8_t* to, int32_t toPitch, SharedBytes keep);

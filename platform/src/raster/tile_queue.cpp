@@ -46,6 +46,11 @@ uint32_t triangleCount(const Draw& draw) {
   return count >= 3 ? count - 2 : 0;
 }
 
+ByteRange textureBytes(const TextureView& t) {
+  if (!t.valid) return {nullptr, nullptr};
+  return rowsBytes(t.bits, t.pitch, t.height, static_cast<int64_t>(t.width) * t.bytesPerTexel);
+}
+
 void TileBatch::reset(int32_t rows) {
   bands_ = rows > 0 ? (rows + kBandRows - 1) >> kBandShift : 0;
   if (bandItems_.size() < static_cast<size_t>(bands_)) bandItems_.resize(static_cast<size_t>(bands_));
@@ -201,10 +206,7 @@ void addSurface(std::vector<ByteRange>& to, const Surface& s) {
   addRange(to, bytesOf(s));
 }
 
-void addTexture(std::vector<ByteRange>& to, const TextureView& t) {
-  if (!t.valid) return;
-  addRange(to, rowsBytes(t.bits, t.pitch, t.height, static_cast<int64_t>(t.width) * t.bytesPerTexel));
-}
+void addTexture(std::vector<ByteRange>& to, const TextureView& t) { addRange(to, textureBytes(t)); }
 
 void addTarget(std::vector<ByteRange>& to, const DrawTarget& t) {
   if (t.hasColour) addSurface(to, t.colour);

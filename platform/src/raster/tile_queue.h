@@ -128,5 +128,7 @@ class TileBatch {
 
 // Triangles a draw describes (0 without vertices).
 uint32_t triangleCount(const Draw& draw);
+// The memory a texture's texels lie in (empty for an invalid view).
+ByteRange textureBytes(const TextureView& t);
 
 }  // namespace raster

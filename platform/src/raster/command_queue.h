@@ -1,7 +1,8 @@
 // The multi-core path runs behind the program, as a driver's command buffer
 // does: the program's thread records commands into a batch (one target each)
-// and hands it over at a target switch, a texture snapshot, a scene's end or
-// when it is full, then goes on recording while the workers draw.
+// and hands it over at a target switch, a texture snapshot, a scene's end, when
+// it is full or before a draw that samples what a batch still running writes,
+// then goes on recording while the workers draw.
 //
 // A batch waits for an earlier one only as far as their memory requires: not
 // at all when they share none, band by band when they draw into the same

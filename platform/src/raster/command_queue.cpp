@@ -87,10 +87,11 @@ void CommandQueue::addDraw(const State& state, const TextureView textures[2], co
   // A draw that samples what a batch still running writes holds the batch it
   // joins back until that one is done: what was recorded before it goes as a
   // batch of its own, to be drawn meanwhile (the background before the trail).
+  // Once a batch samples the texture, the draws after it join it.
   if (recording_ != nullptr && !recording_->batch.empty()) {
     for (int i = 0; i < 2; ++i) {
       const ByteRange bytes = textureBytes(textures[i]);
-      if (bytes.begin != bytes.end && writtenBehind(bytes)) {
+      if (bytes.begin != bytes.end && !recording_->batch.samples(bytes) && writtenBehind(bytes)) {
         submit();
         break;
       }

@@ -37,6 +37,15 @@ void runTriangle(Primitive primitive, bool oddStart, const Vertex* base, uint32_
   v[2] = base;
 }
 
+// Adds `r` to `to` unless it is empty or there already.
+void addRange(std::vector<ByteRange>& to, ByteRange r) {
+  if (r.begin >= r.end) return;
+  for (const ByteRange& e : to) {
+    if (e.begin == r.begin && e.end == r.end) return;
+  }
+  to.push_back(r);
+}
+
 }  // namespace
 
 uint32_t triangleCount(const Draw& draw) {
@@ -57,6 +66,7 @@ void TileBatch::reset(int32_t rows) {
   for (std::vector<BandItem>& items : bandItems_) items.clear();
   bandCost_.assign(static_cast<size_t>(bands_), 0.0f);
   draws_.clear();
+  sampled_.clear();
   clears_.clear();
   copies_.clear();
   commands_.clear();
@@ -67,7 +77,16 @@ void TileBatch::reset(int32_t rows) {
 
 uint32_t TileBatch::addCompiled(const CompiledDraw& compiled) {
   draws_.push_back(compiled);
+  addRange(sampled_, textureBytes(compiled.textures[0]));
+  addRange(sampled_, textureBytes(compiled.textures[1]));
   return static_cast<uint32_t>(draws_.size() - 1);
+}
+
+bool TileBatch::samples(const ByteRange& bytes) const {
+  for (const ByteRange& r : sampled_) {
+    if (r.overlaps(bytes)) return true;
+  }
+  return false;
 }
 
 // Appends the vertices triangles [first, first + triangles) of `draw` use, in
@@ -192,14 +211,6 @@ TileBatch::Rows TileBatch::rows() const {
 }
 
 namespace {
-
-void addRange(std::vector<ByteRange>& to, ByteRange r) {
-  if (r.begin >= r.end) return;
-  for (const ByteRange& e : to) {
-    if (e.begin == r.begin && e.end == r.end) return;
-  }
-  to.push_back(r);
-}
 
 void addSurface(std::vector<ByteRange>& to, const Surface& s) {
   if (s.bits == nullptr || s.height <= 0) return;

@@ -52,6 +52,8 @@ class TileBatch {
 
   // Adds a compiled draw; runs of its triangles then refer to it by the result.
   uint32_t addCompiled(const CompiledDraw& compiled);
+  // Whether a draw of the batch samples any of `bytes`.
+  bool samples(const ByteRange& bytes) const;
   // Records triangles [first, first + count) of `draw` (count <= room()).
   void addRun(uint32_t compiled, const Draw& draw, uint32_t first, uint32_t count);
   void addClear(const DrawTarget& target, const Rect& rect, const ClearRequest& request);
@@ -116,6 +118,7 @@ class TileBatch {
 
   int bands_ = 0;
   std::vector<CompiledDraw> draws_;
+  std::vector<ByteRange> sampled_;  // the textures its draws read, each once
   std::vector<QueuedClear> clears_;
   std::vector<QueuedCopy> copies_;
   std::vector<Command> commands_;

@@ -220,9 +220,9 @@ TEST(CommandQueue, LongScenesAndIdleWorkers) {
 
 // A large machine: more workers than the batches need, woken one by another
 // while the work lasts, and the program's thread waiting for them in turn, by
-// flushing, by waiting for a copy and by queuing too much. Batches large enough
-// to wake several workers alternate with ones too small to wake any. A lost
-// wake-up shows as a hang, a band drawn out of turn as different bytes.
+// flushing and by waiting for a copy. Batches large enough to wake several
+// workers alternate with ones too small to wake any. A lost wake-up shows as a
+// hang, a band drawn out of turn as different bytes.
 TEST(CommandQueue, WorkersOfALargeMachineWakeEachOther) {
   SceneShape shape;
   shape.width = 300;

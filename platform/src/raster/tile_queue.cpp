@@ -217,8 +217,6 @@ void addSurface(std::vector<ByteRange>& to, const Surface& s) {
   addRange(to, bytesOf(s));
 }
 
-void addTexture(std::vector<ByteRange>& to, const TextureView& t) { addRange(to, textureBytes(t)); }
-
 void addTarget(std::vector<ByteRange>& to, const DrawTarget& t) {
   if (t.hasColour) addSurface(to, t.colour);
   if (t.hasDepth) addSurface(to, t.depth);
@@ -227,18 +225,15 @@ void addTarget(std::vector<ByteRange>& to, const DrawTarget& t) {
 }  // namespace
 
 void TileBatch::memory(std::vector<ByteRange>& reads, std::vector<ByteRange>& writes) const {
-  for (const CompiledDraw& d : draws_) {
-    addTarget(writes, d.target);
-    addTexture(reads, d.textures[0]);
-    addTexture(reads, d.textures[1]);
-  }
+  for (const ByteRange& r : sampled_) addRange(reads, r);
+  for (const CompiledDraw& d : draws_) addTarget(writes, d.target);
   for (const QueuedClear& c : clears_) {
     if (!c.target.hasColour) continue;  // draws nothing
     if ((c.request.flags & ClearTarget) != 0) addSurface(writes, c.target.colour);
     if (c.target.hasDepth && (c.request.flags & (ClearZ | ClearStencil)) != 0) addSurface(writes, c.target.depth);
   }
   for (const QueuedCopy& c : copies_) {
-    addTexture(reads, c.from);
+    addRange(reads, textureBytes(c.from));
     addRange(writes, rowsBytes(c.to, c.toPitch, c.from.height, static_cast<int64_t>(c.from.width) * c.from.bytesPerTexel));
   }
 }

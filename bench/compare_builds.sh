@@ -26,12 +26,8 @@ trap 'rm -rf "$dir"' EXIT
 
 # "fps cpu-ms-per-frame" of one build on one device (options "" or -RGBDEVICE).
 measure() {
-  local program=$1 options=$2 ws cs wl cl
-  read -r ws cs <<<"$(timed_demo "$dir" "" "$short" env VANTREL_BACKEND=headless VANTREL_KEYS="$dir/none.keys" \
-    "$program" $options "-WIDTH=$width" "-HEIGHT=$height")"
-  read -r wl cl <<<"$(timed_demo "$dir" "" "$frames" env VANTREL_BACKEND=headless VANTREL_KEYS="$dir/none.keys" \
-    "$program" $options "-WIDTH=$width" "-HEIGHT=$height")"
-  echo "$(echo "($frames - $short) / ($wl - $ws)" | bc -l) $(echo "1000 * ($cl - $cs) / ($frames - $short)" | bc -l)"
+  demo_rate "$dir" "$frames" "$short" env VANTREL_BACKEND=headless VANTREL_KEYS="$dir/none.keys" \
+    "$1" $2 "-WIDTH=$width" "-HEIGHT=$height"
 }
 
 echo "compare_builds: ${width}x${height}, $frames frames a run, $rounds rounds, $(nproc) processors," \

@@ -36,21 +36,12 @@ trap 'rm -rf "$dir"' EXIT
 : >"$dir/none.keys"
 firstCpu=$(taskset -cp $$ | sed 's/.*: *//; s/[-,].*//')
 
-# "wall cpu" seconds of one run: path, cpu list ("" for all), frames.
-timed_run() {
-  local path=$1 cpus=$2 count=$3
-  local pin=()
-  [ -z "$cpus" ] || pin=(taskset -c "$cpus")
-  timed_demo "$dir" "" "$count" "${pin[@]}" env VANTREL_RASTER="$path" VANTREL_BACKEND=headless \
-    VANTREL_KEYS="$dir/none.keys" "$program" "-WIDTH=$width" "-HEIGHT=$height"
-}
-
-# "frames-per-second cpu-seconds-per-frame" of one way.
+# "fps cpu-ms-per-frame" of one way: path, cpu list ("" for all).
 measure() {
-  local ws cs wl cl
-  read -r ws cs <<<"$(timed_run "$1" "$2" "$short")"
-  read -r wl cl <<<"$(timed_run "$1" "$2" "$frames")"
-  echo "$(echo "($frames - $short) / ($wl - $ws)" | bc -l) $(echo "($cl - $cs) / ($frames - $short)" | bc -l)"
+  local pin=()
+  [ -z "$2" ] || pin=(taskset -c "$2")
+  demo_rate "$dir" "$frames" "$short" "${pin[@]}" env VANTREL_RASTER="$1" VANTREL_BACKEND=headless \
+    VANTREL_KEYS="$dir/none.keys" "$program" "-WIDTH=$width" "-HEIGHT=$height"
 }
 
 median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
@@ -64,11 +55,10 @@ for round in $(seq 1 "$rounds"); do
   read -r fpsPar cpuPar <<<"$(measure parallel "")"
   bookkeeping=$(echo "$cpuPinned / $cpuOne" | bc -l)
   spreading=$(echo "$cpuPar / $cpuPinned" | bc -l)
-  busy=$(echo "$cpuPar * $fpsPar" | bc -l)
+  busy=$(echo "$cpuPar * $fpsPar / 1000" | bc -l)
   speedup=$(echo "$fpsPar / $fpsOne" | bc -l)
-  printf "%-6s %8.2fms %8.2fms %8.2fms %11.3f %10.3f %6.2f %8.2fx\n" "$round" "$(echo "1000 * $cpuOne" | bc -l)" \
-    "$(echo "1000 * $cpuPinned" | bc -l)" "$(echo "1000 * $cpuPar" | bc -l)" "$bookkeeping" "$spreading" "$busy" \
-    "$speedup"
+  printf "%-6s %8.2fms %8.2fms %8.2fms %11.3f %10.3f %6.2f %8.2fx\n" "$round" "$cpuOne" "$cpuPinned" "$cpuPar" \
+    "$bookkeeping" "$spreading" "$busy" "$speedup"
   echo "$bookkeeping $spreading $busy $speedup" >>"$dir/rows"
 done
 printf "median %32s %11.3f %10.3f %6.2f %8.2fx\n" "(processor time a frame above)" \

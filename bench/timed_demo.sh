@@ -23,6 +23,18 @@ timed_demo() {
   echo "$(echo "$end - $start" | bc -l) $(echo "$user + $sys" | bc -l)"
 }
 
+# The frame rate and the processor time a frame of `command...`, start-up left
+# out (a run of <frames> frames less one of <short>), as "fps cpu-ms-per-frame":
+#
+#   demo_rate <dir> <frames> <short> <command...>
+demo_rate() {
+  local dir=$1 frames=$2 short=$3 ws cs wl cl
+  shift 3
+  read -r ws cs <<<"$(timed_demo "$dir" "" "$short" "$@")"
+  read -r wl cl <<<"$(timed_demo "$dir" "" "$frames" "$@")"
+  echo "$(echo "($frames - $short) / ($wl - $ws)" | bc -l) $(echo "1000 * ($cl - $cs) / ($frames - $short)" | bc -l)"
+}
+
 # Ends the calling script, with a message naming it, unless `frames` (more than
 # the `short` run it is measured against), every other count and every program
 # given are usable:

@@ -29,12 +29,8 @@ trap 'rm -rf "$dir"' EXIT
 
 # "fps cpu-ms-per-frame" of one path (single or parallel:N).
 measure() {
-  local ws cs wl cl
-  read -r ws cs <<<"$(timed_demo "$dir" "" "$short" env VANTREL_RASTER="$1" VANTREL_BACKEND=headless \
-    VANTREL_KEYS="$dir/none.keys" "$program" "-WIDTH=$width" "-HEIGHT=$height")"
-  read -r wl cl <<<"$(timed_demo "$dir" "" "$frames" env VANTREL_RASTER="$1" VANTREL_BACKEND=headless \
-    VANTREL_KEYS="$dir/none.keys" "$program" "-WIDTH=$width" "-HEIGHT=$height")"
-  echo "$(echo "($frames - $short) / ($wl - $ws)" | bc -l) $(echo "1000 * ($cl - $cs) / ($frames - $short)" | bc -l)"
+  demo_rate "$dir" "$frames" "$short" env VANTREL_RASTER="$1" VANTREL_BACKEND=headless \
+    VANTREL_KEYS="$dir/none.keys" "$program" "-WIDTH=$width" "-HEIGHT=$height"
 }
 
 echo "worker_scaling: ${width}x${height}, $frames frames a run, $rounds rounds, $(nproc) processors," \

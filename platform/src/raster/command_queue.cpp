@@ -262,33 +262,30 @@ bool sameRanges(const std::vector<ByteRange>& a, const std::vector<ByteRange>& b
   return true;
 }
 
+}  // namespace
+
 // A copy of the whole of the surface that a draw batch draws into, into memory
 // the draw batch does not touch (a presentation, before or after the frame
 // drawn there): band b of the copy reads only the rows that band b of the draw
 // batch writes, so either may wait for the other band by band.
-bool copiesRowByRow(const TileBatch& copy, const std::vector<ByteRange>& copyReads,
-                    const std::vector<ByteRange>& copyWrites, const TileBatch& draw,
-                    const std::vector<ByteRange>& drawReads, const std::vector<ByteRange>& drawWrites) {
-  if (!copy.copies() || draw.copies() || copy.bands() != draw.bands() || copyReads.size() != 1) return false;
-  const TileBatch::Rows a = copy.rows(), b = draw.rows();
+bool CommandQueue::copiesRowByRow(const Slot& copy, const Slot& draw) {
+  if (!copy.batch.copies() || draw.batch.copies() || copy.batch.bands() != draw.batch.bands() ||
+      copy.reads.size() != 1)
+    return false;
+  const TileBatch::Rows a = copy.batch.rows(), b = draw.batch.rows();
   if (a.bits == nullptr || a.bits != b.bits || a.pitch != b.pitch) return false;
-  if (anyOverlap(drawReads, copyWrites) || anyOverlap(drawWrites, copyWrites)) return false;
+  if (anyOverlap(draw.reads, copy.writes) || anyOverlap(draw.writes, copy.writes)) return false;
   // Of the draw batch's memory the copy reads that surface alone, all of it.
-  for (const ByteRange& w : drawWrites) {
-    if (w.overlaps(copyReads[0]) && (w.begin != copyReads[0].begin || w.end != copyReads[0].end)) return false;
+  const ByteRange& source = copy.reads[0];
+  for (const ByteRange& w : draw.writes) {
+    if (w.overlaps(source) && (w.begin != source.begin || w.end != source.end)) return false;
   }
   return true;
 }
 
-}  // namespace
-
 CommandQueue::Wait CommandQueue::waitOf(const Slot& earlier, const Slot& later) {
-  if (anyOverlap(earlier.writes, later.reads) || anyOverlap(earlier.reads, later.writes)) {
-    const bool rowByRow =
-        copiesRowByRow(earlier.batch, earlier.reads, earlier.writes, later.batch, later.reads, later.writes) ||
-        copiesRowByRow(later.batch, later.reads, later.writes, earlier.batch, earlier.reads, earlier.writes);
-    return rowByRow ? Wait::Band : Wait::Whole;
-  }
+  if (anyOverlap(earlier.writes, later.reads) || anyOverlap(earlier.reads, later.writes))
+    return copiesRowByRow(earlier, later) || copiesRowByRow(later, earlier) ? Wait::Band : Wait::Whole;
   if (!anyOverlap(earlier.writes, later.writes)) return Wait::None;
   // Draws and clears into the same surfaces, cut into the same bands: band b of
   // one touches only band b's rows of the other. Copies write rows of their own.

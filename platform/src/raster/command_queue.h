@@ -76,8 +76,9 @@ class CommandQueue {
  private:
   // How a batch waits for an earlier one that is still running: not at all
   // (they share no memory), band by band (they draw into the same surfaces,
-  // cut into the same bands, and neither reads what the other writes), or for
-  // the whole of it.
+  // cut into the same bands, and neither reads what the other writes; or one
+  // copies the whole of the surface the other draws into), or for the whole of
+  // it.
   enum class Wait : uint8_t { None, Band, Whole };
   struct Slot {
     TileBatch batch;
@@ -114,6 +115,9 @@ class CommandQueue {
   bool ready(const Slot& s, int band) const;
   // With the mutex held: what `later` must wait for of `earlier`.
   static Wait waitOf(const Slot& earlier, const Slot& later);
+  // Whether `copy` copies the whole of the surface `draw` draws into, into
+  // memory `draw` does not touch, so that they wait for each other band by band.
+  static bool copiesRowByRow(const Slot& copy, const Slot& draw);
   // Before a batch is handed over: the order and the owners of its bands, and
   // the memory it touches.
   static void planBands(Slot& slot);

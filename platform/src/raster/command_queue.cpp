@@ -1,6 +1,7 @@
 #include "command_queue.h"
 
 #include <algorithm>
+#include <optional>
 
 #if defined(__linux__) && !defined(__EMSCRIPTEN__)
 #include <sched.h>
@@ -97,13 +98,17 @@ void CommandQueue::addDraw(const State& state, const TextureView textures[2], co
       }
     }
   }
-  CompiledDraw compiled;
-  compileDraw(compiled, state, textures, target, level);
+  // The draw's state is compiled once per batch: draws after it in the same
+  // state refer to the same record (their snapshots, the same textures, are
+  // kept already).
+  std::optional<CompiledDraw> compiled;
   auto begin = [&](TileBatch& batch) {
+    if (batch.lastDrawIs(state, textures, target, level)) return batch.lastDraw();
+    if (!compiled) compileDraw(compiled.emplace(), state, textures, target, level);
     for (int i = 0; i < 2; ++i) {
       if (keep != nullptr && keep[i] != nullptr) batch.keep(keep[i]);
     }
-    return batch.addCompiled(compiled);
+    return batch.addCompiled(*compiled, level);
   };
   TileBatch* batch = &recording();
   uint32_t index = begin(*batch);

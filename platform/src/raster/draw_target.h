@@ -14,6 +14,7 @@ namespace raster {
 struct ClipRect {
   int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // x1, y1 exclusive
   bool empty() const { return x0 >= x1 || y0 >= y1; }
+  bool operator==(const ClipRect&) const = default;
 };
 
 inline ClipRect intersect(const ClipRect& a, const ClipRect& b) {
@@ -44,6 +45,7 @@ struct DrawTarget {
   bool hasColour = false;
   bool hasDepth = false;
   ClipRect clip;
+  bool operator==(const DrawTarget&) const = default;
 };
 
 // `viewport` null: the whole colour surface.

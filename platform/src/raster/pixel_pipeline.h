@@ -24,6 +24,7 @@ struct TextureView {
   Format format = Format::Unknown;
   int32_t bytesPerTexel = 0;
   bool valid = false;
+  bool operator==(const TextureView&) const = default;
 };
 TextureView makeTextureView(const Surface* s);
 

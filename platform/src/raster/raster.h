@@ -56,6 +56,7 @@ struct Surface {
   int32_t width = 0;
   int32_t height = 0;
   Format format = Format::Unknown;
+  bool operator==(const Surface&) const = default;
 };
 
 // The 32-byte transformed and lit vertex (D3DFVF_TLVERTEX layout).
@@ -97,6 +98,7 @@ struct StageState {
   Filter magFilter = Filter::Point, minFilter = Filter::Point;
   Address addressU = Address::Wrap, addressV = Address::Wrap;
   uint32_t texCoordIndex = 0;
+  bool operator==(const StageState&) const = default;
 };
 
 struct State {
@@ -116,6 +118,7 @@ struct State {
   bool perspective = true;
   uint32_t textureFactor = 0xFFFFFFFF;
   StageState stage[2];
+  bool operator==(const State&) const = default;
 };
 
 struct Viewport {

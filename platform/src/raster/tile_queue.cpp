@@ -75,11 +75,20 @@ void TileBatch::reset(int32_t rows) {
   triangles_ = 0;
 }
 
-uint32_t TileBatch::addCompiled(const CompiledDraw& compiled) {
+uint32_t TileBatch::addCompiled(const CompiledDraw& compiled, VectorLevel level) {
   draws_.push_back(compiled);
+  lastLevel_ = level;
   addRange(sampled_, textureBytes(compiled.textures[0]));
   addRange(sampled_, textureBytes(compiled.textures[1]));
   return static_cast<uint32_t>(draws_.size() - 1);
+}
+
+bool TileBatch::lastDrawIs(const State& state, const TextureView textures[2], const DrawTarget& target,
+                           VectorLevel level) const {
+  if (draws_.empty()) return false;
+  const CompiledDraw& last = draws_.back();
+  return lastLevel_ == level && last.state == state && last.target == target && last.textures[0] == textures[0] &&
+         last.textures[1] == textures[1];
 }
 
 bool TileBatch::samples(const ByteRange& bytes) const {

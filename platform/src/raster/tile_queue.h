@@ -50,8 +50,16 @@ class TileBatch {
   // How many more triangles (a clear counts one) the batch takes.
   uint32_t room() const { return kMaxTriangles - triangles_; }
 
-  // Adds a compiled draw; runs of its triangles then refer to it by the result.
-  uint32_t addCompiled(const CompiledDraw& compiled);
+  // Adds a draw compiled at `level`; runs of its triangles then refer to it by
+  // the result.
+  uint32_t addCompiled(const CompiledDraw& compiled, VectorLevel level);
+  // Whether the draw added last was compiled from these very inputs, so that
+  // the next runs may refer to it too: a model drawn as hundreds of strips in
+  // one state keeps one record, compiled once, that the threads drawing the
+  // bands read, rather than one each.
+  bool lastDrawIs(const State& state, const TextureView textures[2], const DrawTarget& target,
+                  VectorLevel level) const;
+  uint32_t lastDraw() const { return static_cast<uint32_t>(draws_.size() - 1); }
   // Whether a draw of the batch samples any of `bytes`.
   bool samples(const ByteRange& bytes) const;
   // Records triangles [first, first + count) of `draw` (count <= room()).
@@ -118,6 +126,7 @@ class TileBatch {
 
   int bands_ = 0;
   std::vector<CompiledDraw> draws_;
+  VectorLevel lastLevel_ = VectorLevel::Portable;  // of draws_.back()
   std::vector<ByteRange> sampled_;  // the textures its draws read, each once
   std::vector<QueuedClear> clears_;
   std::vector<QueuedCopy> copies_;

@@ -150,9 +150,11 @@ void TileBatch::bin(uint32_t triangle, int from, int to) {
   }
 }
 
-// Bins each triangle of the last command by its vertices' rows: a pixel more
-// above and below covers snapping. A coordinate that is not a number leaves the
-// answer to set-up (which rejects it) in every band.
+// Bins each triangle of the last command by the rows it may cover: exactly
+// those set-up finds, for a triangle inside the guard band; for one that
+// clipping cuts, its vertices' rows and a pixel more above and below (the
+// pieces lie within them, but for rounding). A coordinate that is not a number
+// leaves the answer to set-up (which rejects it) in every band.
 void TileBatch::binRun(const Command& command) {
   const Vertex* base = vertices_.data() + command.firstVertex;
   const float rows = static_cast<float>(kBandRows), bands = static_cast<float>(bands_);
@@ -164,12 +166,20 @@ void TileBatch::binRun(const Command& command) {
       bin(k, 0, bands_ - 1);
       continue;
     }
-    // Band b reaches rows [b * rows, (b + 1) * rows): it takes the triangle when
-    // y0 - 1 < (b + 1) * rows and b * rows <= y1 + 1. Dividing by a power of two
-    // is exact, so these are the comparisons themselves.
-    float first = std::floor((y0 - 1.0f) / rows), last = std::floor((y1 + 1.0f) / rows);
-    int from = first <= 0.0f ? 0 : first >= bands ? bands_ : static_cast<int>(first);
-    int to = last >= bands - 1.0f ? bands_ - 1 : last < 0.0f ? -1 : static_cast<int>(last);
+    int from = 0, to = -1;
+    int32_t firstRow = 0, lastRow = 0;
+    if (coveredRows(v, firstRow, lastRow)) {
+      if (firstRow > lastRow) continue;  // covers no pixel centre
+      from = std::max(firstRow, 0) >> kBandShift;
+      to = std::min(lastRow, (bands_ << kBandShift) - 1) >> kBandShift;
+    } else {
+      // Band b reaches rows [b * rows, (b + 1) * rows): it takes the triangle when
+      // y0 - 1 < (b + 1) * rows and b * rows <= y1 + 1. Dividing by a power of two
+      // is exact, so these are the comparisons themselves.
+      float first = std::floor((y0 - 1.0f) / rows), last = std::floor((y1 + 1.0f) / rows);
+      from = first <= 0.0f ? 0 : first >= bands ? bands_ : static_cast<int>(first);
+      to = last >= bands - 1.0f ? bands_ - 1 : last < 0.0f ? -1 : static_cast<int>(last);
+    }
     bin(k, from, to);
     // About half its bounding box is covered.
     const float x0 = std::min(v[0]->x, std::min(v[1]->x, v[2]->x)), x1 = std::max(v[0]->x, std::max(v[1]->x, v[2]->x));

@@ -268,6 +268,17 @@ int setupTriangle(const State& state, const Vertex* const v[3], bool specularPla
   return count;
 }
 
+bool coveredRows(const Vertex* const v[3], int32_t& first, int32_t& last) {
+  for (int i = 0; i < 3; ++i) {
+    if (!(std::fabs(v[i]->x) <= kGuardBand && std::fabs(v[i]->y) <= kGuardBand)) return false;
+  }
+  // Snapping keeps the order, so the extremes snapped are set-up's own.
+  const float lo = std::min(v[0]->y, std::min(v[1]->y, v[2]->y)), hi = std::max(v[0]->y, std::max(v[1]->y, v[2]->y));
+  first = ceilPixel(snap(lo));
+  last = floorPixel(snap(hi));
+  return true;
+}
+
 bool coversPixel(const Triangle& t, int32_t px, int32_t py) {
   int64_t cx = static_cast<int64_t>(px) * kSubPixelOne, cy = static_cast<int64_t>(py) * kSubPixelOne;
   for (int i = 0; i < 3; ++i) {

@@ -55,6 +55,11 @@ constexpr int kMaxTrianglesPerInput = 5;
 int setupTriangle(const State& state, const Vertex* const v[3], bool specularPlanes,
                   Triangle out[kMaxTrianglesPerInput]);
 
+// The rows [first, last] whose pixel centres set-up may find the triangle
+// covering, exactly (first > last: none); false when a vertex is not a number
+// or lies outside the guard band, where clipping decides.
+bool coveredRows(const Vertex* const v[3], int32_t& first, int32_t& last);
+
 // The vertex indices of the draw's triangles, in draw order; triangles naming a
 // vertex beyond the buffer are skipped.
 template <typename Visit>

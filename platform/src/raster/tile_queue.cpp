@@ -153,25 +153,28 @@ void TileBatch::bin(uint32_t triangle, int from, int to) {
 // Bins each triangle of the last command by the rows it may cover: exactly
 // those set-up finds, for a triangle inside the guard band; for one that
 // clipping cuts, its vertices' rows and a pixel more above and below (the
-// pieces lie within them, but for rounding). A coordinate that is not a number
-// leaves the answer to set-up (which rejects it) in every band.
+// pieces lie within them, but for rounding). Rows that are not numbers leave
+// the answer to set-up (which rejects the triangle) in every band; so does any
+// band that takes a triangle with a vertex that is not a number.
 void TileBatch::binRun(const Command& command) {
   const Vertex* base = vertices_.data() + command.firstVertex;
   const float rows = static_cast<float>(kBandRows), bands = static_cast<float>(bands_);
+  const int32_t bottomRow = (bands_ << kBandShift) - 1;
   for (uint32_t k = 0; k < command.triangles; ++k) {
     const Vertex* v[3];
     runTriangle(command.primitive, command.oddStart, base, k, v);
-    float y0 = std::min(v[0]->y, std::min(v[1]->y, v[2]->y)), y1 = std::max(v[0]->y, std::max(v[1]->y, v[2]->y));
-    if (!(y0 <= y1)) {
-      bin(k, 0, bands_ - 1);
-      continue;
-    }
+    const float y0 = std::min(v[0]->y, std::min(v[1]->y, v[2]->y)), y1 = std::max(v[0]->y, std::max(v[1]->y, v[2]->y));
+    const float x0 = std::min(v[0]->x, std::min(v[1]->x, v[2]->x)), x1 = std::max(v[0]->x, std::max(v[1]->x, v[2]->x));
     int from = 0, to = -1;
-    int32_t firstRow = 0, lastRow = 0;
-    if (coveredRows(v, firstRow, lastRow)) {
+    if (x0 >= -kGuardBand && x1 <= kGuardBand && y0 >= -kGuardBand && y1 <= kGuardBand) {
+      // Snapping keeps the order, so the extremes snapped are set-up's own.
+      const int32_t firstRow = ceilPixel(snap(y0)), lastRow = floorPixel(snap(y1));
       if (firstRow > lastRow) continue;  // covers no pixel centre
       from = std::max(firstRow, 0) >> kBandShift;
-      to = std::min(lastRow, (bands_ << kBandShift) - 1) >> kBandShift;
+      to = std::min(lastRow, bottomRow) >> kBandShift;
+    } else if (!(y0 <= y1)) {
+      bin(k, 0, bands_ - 1);
+      continue;
     } else {
       // Band b reaches rows [b * rows, (b + 1) * rows): it takes the triangle when
       // y0 - 1 < (b + 1) * rows and b * rows <= y1 + 1. Dividing by a power of two
@@ -182,7 +185,6 @@ void TileBatch::binRun(const Command& command) {
     }
     bin(k, from, to);
     // About half its bounding box is covered.
-    const float x0 = std::min(v[0]->x, std::min(v[1]->x, v[2]->x)), x1 = std::max(v[0]->x, std::max(v[1]->x, v[2]->x));
     const float width = x1 - x0 >= 0.0f && x1 - x0 < kGuardBand ? x1 - x0 : kGuardBand;
     addCost(from, to, y0, y1, width, 0.5f, kTrianglePixels);
   }

@@ -102,20 +102,10 @@ int clipAgainst(const ClipVertex* in, int n, ClipVertex* out, int axis, double s
   return m;
 }
 
-// Clipping leaves every coordinate within the guard band; the clamp only keeps
-// rounding noise at its edge from ever reaching the integer conversion.
-int32_t snap(double coordinate) {
-  constexpr double limit = static_cast<double>(kGuardBand) * kSubPixelOne;
-  return roundToInt(std::clamp(coordinate * kSubPixelOne, -limit, limit));
-}
-
 int64_t snappedArea(const int32_t x[3], const int32_t y[3]) {
   return (static_cast<int64_t>(x[1]) - x[0]) * (static_cast<int64_t>(y[2]) - y[0]) -
          (static_cast<int64_t>(x[2]) - x[0]) * (static_cast<int64_t>(y[1]) - y[0]);
 }
-
-int32_t ceilPixel(int32_t fixed) { return (fixed + kSubPixelOne - 1) >> kSubPixelBits; }
-int32_t floorPixel(int32_t fixed) { return fixed >> kSubPixelBits; }
 
 // Gradients of any attribute over the triangle: dx = d1 * dx1 + d2 * dx2 and
 // dy = d1 * dy1 + d2 * dy2 for the attribute's differences d1, d2 from vertex 0.
@@ -266,17 +256,6 @@ int setupTriangle(const State& state, const Vertex* const v[3], bool specularPla
     if (buildTriangle(state, tri, sign, specularPlanes, out[count])) ++count;
   }
   return count;
-}
-
-bool coveredRows(const Vertex* const v[3], int32_t& first, int32_t& last) {
-  for (int i = 0; i < 3; ++i) {
-    if (!(std::fabs(v[i]->x) <= kGuardBand && std::fabs(v[i]->y) <= kGuardBand)) return false;
-  }
-  // Snapping keeps the order, so the extremes snapped are set-up's own.
-  const float lo = std::min(v[0]->y, std::min(v[1]->y, v[2]->y)), hi = std::max(v[0]->y, std::max(v[1]->y, v[2]->y));
-  first = ceilPixel(snap(lo));
-  last = floorPixel(snap(hi));
-  return true;
 }
 
 bool coversPixel(const Triangle& t, int32_t px, int32_t py) {

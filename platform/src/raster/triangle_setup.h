@@ -5,8 +5,10 @@
 // for bit; the paths differ only in how they walk pixels and shade them.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
+#include "colour_math.h"
 #include "raster.h"
 
 namespace raster {
@@ -18,6 +20,17 @@ constexpr int32_t kSubPixelOne = 1 << kSubPixelBits;
 // which keeps every edge function within 64 bits and every pixel offset exact in
 // a float.
 constexpr float kGuardBand = 16384.0f;
+
+// A coordinate inside the guard band to 1/256 pixel. Clipping leaves every
+// coordinate within the guard band; the clamp only keeps rounding noise at its
+// edge from ever reaching the integer conversion.
+inline int32_t snap(double coordinate) {
+  constexpr double limit = static_cast<double>(kGuardBand) * kSubPixelOne;
+  return roundToInt(std::clamp(coordinate * kSubPixelOne, -limit, limit));
+}
+// The first pixel centre at or after a snapped coordinate, and the last at or before it.
+inline int32_t ceilPixel(int32_t fixed) { return (fixed + kSubPixelOne - 1) >> kSubPixelBits; }
+inline int32_t floorPixel(int32_t fixed) { return fixed >> kSubPixelBits; }
 
 // An attribute as a plane over the pixel grid, evaluated at offsets from the
 // triangle's reference pixel. The order of the float operations is part of the
@@ -54,11 +67,6 @@ constexpr int kMaxTrianglesPerInput = 5;
 // specular colour, so its planes are left out.
 int setupTriangle(const State& state, const Vertex* const v[3], bool specularPlanes,
                   Triangle out[kMaxTrianglesPerInput]);
-
-// The rows [first, last] whose pixel centres set-up may find the triangle
-// covering, exactly (first > last: none); false when a vertex is not a number
-// or lies outside the guard band, where clipping decides.
-bool coveredRows(const Vertex* const v[3], int32_t& first, int32_t& last);
 
 // The vertex indices of the draw's triangles, in draw order; triangles naming a
 // vertex beyond the buffer are skipped.

@@ -138,14 +138,14 @@ void TileBatch::addCost(int from, int to, float y0, float y1, float width, float
   }
 }
 
-void TileBatch::bin(uint32_t triangle, int from, int to) {
+void TileBatch::bin(uint32_t first, uint32_t count, int from, int to) {
   const uint32_t command = static_cast<uint32_t>(commands_.size() - 1);
   for (int band = from; band <= to; ++band) {
     std::vector<BandItem>& items = bandItems_[static_cast<size_t>(band)];
-    if (!items.empty() && items.back().command == command && items.back().first + items.back().count == triangle) {
-      ++items.back().count;
+    if (!items.empty() && items.back().command == command && items.back().first + items.back().count == first) {
+      items.back().count += count;
     } else {
-      items.push_back(BandItem{command, triangle, 1});
+      items.push_back(BandItem{command, first, count});
     }
   }
 }
@@ -160,6 +160,21 @@ void TileBatch::binRun(const Command& command) {
   const Vertex* base = vertices_.data() + command.firstVertex;
   const float rows = static_cast<float>(kBandRows), bands = static_cast<float>(bands_);
   const int32_t bottomRow = (bands_ << kBandShift) - 1;
+  // Triangles [runFirst, runFirst + runCount) go to bands [runFrom, runTo]: a
+  // strip's neighbours mostly reach the same bands, and go in together.
+  uint32_t runFirst = 0, runCount = 0;
+  int runFrom = 0, runTo = -1;
+  auto binTriangle = [&](uint32_t k, int from, int to) {
+    if (runCount != 0 && from == runFrom && to == runTo && k == runFirst + runCount) {
+      ++runCount;
+      return;
+    }
+    if (runCount != 0) bin(runFirst, runCount, runFrom, runTo);
+    runFirst = k;
+    runCount = 1;
+    runFrom = from;
+    runTo = to;
+  };
   for (uint32_t k = 0; k < command.triangles; ++k) {
     const Vertex* v[3];
     runTriangle(command.primitive, command.oddStart, base, k, v);
@@ -173,7 +188,7 @@ void TileBatch::binRun(const Command& command) {
       from = std::max(firstRow, 0) >> kBandShift;
       to = std::min(lastRow, bottomRow) >> kBandShift;
     } else if (!(y0 <= y1)) {
-      bin(k, 0, bands_ - 1);
+      binTriangle(k, 0, bands_ - 1);
       continue;
     } else {
       // Band b reaches rows [b * rows, (b + 1) * rows): it takes the triangle when
@@ -183,11 +198,12 @@ void TileBatch::binRun(const Command& command) {
       from = first <= 0.0f ? 0 : first >= bands ? bands_ : static_cast<int>(first);
       to = last >= bands - 1.0f ? bands_ - 1 : last < 0.0f ? -1 : static_cast<int>(last);
     }
-    bin(k, from, to);
+    binTriangle(k, from, to);
     // About half its bounding box is covered.
     const float width = x1 - x0 >= 0.0f && x1 - x0 < kGuardBand ? x1 - x0 : kGuardBand;
     addCost(from, to, y0, y1, width, 0.5f, kTrianglePixels);
   }
+  if (runCount != 0) bin(runFirst, runCount, runFrom, runTo);
 }
 
 void TileBatch::addRun(uint32_t compiled, const Draw& draw, uint32_t first, uint32_t count) {
@@ -207,7 +223,7 @@ void TileBatch::addClear(const DrawTarget& target, const Rect& rect, const Clear
   if (area.empty() || bands_ == 0) return;
   int from = std::max(area.y0, 0) >> kBandShift, to = std::min(area.y1 - 1, (bands_ << kBandShift) - 1) >> kBandShift;
   if (from <= to) {
-    bin(0, from, to);
+    bin(0, 1, from, to);
     addCost(from, to, static_cast<float>(area.y0), static_cast<float>(area.y1), static_cast<float>(area.x1 - area.x0),
             kMemoryPixel, 0.0f);
   }
@@ -218,7 +234,7 @@ void TileBatch::addCopy(const TextureView& from, uint8_t* to, int32_t toPitch) {
   commands_.push_back(
       Command{Kind::Copy, Primitive::TriangleList, false, static_cast<uint32_t>(copies_.size() - 1), 0, 1});
   triangles_ += 1;
-  bin(0, 0, bands_ - 1);
+  bin(0, 1, 0, bands_ - 1);
   addCost(0, bands_ - 1, 0.0f, static_cast<float>(from.height), static_cast<float>(from.width), kMemoryPixel, 0.0f);
 }
 

@@ -116,8 +116,8 @@ class TileBatch {
   };
 
   void gatherRun(const Draw& draw, uint32_t first, uint32_t triangles);
-  // Adds triangle `triangle` of the last command to bands [from, to].
-  void bin(uint32_t triangle, int from, int to);
+  // Adds triangles [first, first + count) of the last command to bands [from, to].
+  void bin(uint32_t first, uint32_t count, int from, int to);
   // Adds to bands [from, to] the estimated work of a shape over rows [y0, y1)
   // and `width` columns: `perPixel` a pixel, `fixed` once per band.
   void addCost(int from, int to, float y0, float y1, float width, float perPixel, float fixed);

@@ -321,13 +321,7 @@ int CommandQueue::takeBand(bool fromTop, Slot*& slot) {
       if (s.untaken == 0) continue;
       const int bands = s.batch.bands();
       auto mine = [&](int b) { return pass == 1 || (fromTop ? b < s.split : b >= s.split); };
-      auto take = [&](int b) {
-        s.taken[static_cast<size_t>(b)] = 1;
-        --s.untaken;
-        s.untakenCost -= s.batch.bandCost(b);
-        slot = &s;
-        return b;
-      };
+      auto take = [&](int b) { return takeFrom(s, b, slot); };
       for (int b : s.heavy) {
         if (s.taken[static_cast<size_t>(b)] == 0 && mine(b) && ready(s, b)) return take(b);
       }
@@ -336,6 +330,26 @@ int CommandQueue::takeBand(bool fromTop, Slot*& slot) {
         if (s.taken[static_cast<size_t>(b)] == 0 && mine(b) && ready(s, b)) return take(b);
       }
     }
+  }
+  return -1;
+}
+
+int CommandQueue::takeFrom(Slot& s, int band, Slot*& slot) {
+  s.taken[static_cast<size_t>(band)] = 1;
+  --s.untaken;
+  s.untakenCost -= s.batch.bandCost(band);
+  slot = &s;
+  return band;
+}
+
+int CommandQueue::takeFollowing(uint64_t ticket, int band, TileBatch::Rows rows, Slot*& slot) {
+  const size_t look = std::min(pending_.size(), kLookAhead);
+  for (size_t i = 0; i < look; ++i) {
+    Slot& s = *pending_[i];
+    if (s.ticket <= ticket || s.untaken == 0 || band >= s.batch.bands() || !s.batch.copies()) continue;
+    const TileBatch::Rows r = s.batch.rows();
+    if (r.bits != rows.bits || r.pitch != rows.pitch) continue;
+    if (s.taken[static_cast<size_t>(band)] == 0 && ready(s, band)) return takeFrom(s, band, slot);
   }
   return -1;
 }
@@ -390,15 +404,21 @@ constexpr float kWorkPerThread = 65536.0f;
 
 bool CommandQueue::drawTakenBand(std::unique_lock<std::mutex>& lock, bool fromTop) {
   Slot* slot = nullptr;
-  const int band = takeBand(fromTop, slot);
+  int band = takeBand(fromTop, slot);
   if (band < 0) return false;
   ++drawing_;
   if (slot->untaken > 0 && slot->untakenCost > kWorkPerThread * static_cast<float>(drawing_)) wakeHelper();
-  lock.unlock();
-  slot->batch.drawBand(band);
-  lock.lock();
+  for (;;) {
+    lock.unlock();
+    slot->batch.drawBand(band);
+    lock.lock();
+    const uint64_t ticket = slot->ticket;
+    const TileBatch::Rows rows = slot->batch.rows();
+    bandDone(*slot, band);
+    band = takeFollowing(ticket, band, rows, slot);
+    if (band < 0) break;
+  }
   --drawing_;
-  bandDone(*slot, band);
   return true;
 }
 

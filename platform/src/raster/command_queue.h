@@ -22,7 +22,10 @@
 // ready, going on to later batches where their waits allow it; only when none
 // of its own is ready does it take another's, oldest batch first. Within a
 // batch the bands that cost far more than the others go first, so that a model
-// drawn over a few bands does not start last and keep everyone waiting.
+// drawn over a few bands does not start last and keep everyone waiting. A
+// thread that has drawn a band copies the same rows next, where a later batch
+// copies them and may now (a presentation, a texture snapshot): they are still
+// in its caches, where the other processor would fetch them from this one's.
 //
 // The program waits only in finish() (someone needs the memory of a surface),
 // waitFor() or when too much is queued; it then takes bands itself instead of
@@ -111,6 +114,11 @@ class CommandQueue {
   // With the mutex held: a band for a worker (`fromTop`) or for the program's
   // thread, whose batch is in `slot`; -1 when none can be drawn now.
   int takeBand(bool fromTop, Slot*& slot);
+  // With the mutex held: band `band` of `s` for this thread.
+  int takeFrom(Slot& s, int band, Slot*& slot);
+  // With the mutex held: band `band` of a later batch than `ticket` that copies
+  // the rows `rows`, when it may be drawn now; -1 otherwise.
+  int takeFollowing(uint64_t ticket, int band, TileBatch::Rows rows, Slot*& slot);
   // With the mutex held: whether band `band` of `s` may be drawn now.
   bool ready(const Slot& s, int band) const;
   // With the mutex held: what `later` must wait for of `earlier`.

@@ -150,6 +150,33 @@ void TileBatch::bin(uint32_t first, uint32_t count, int from, int to) {
   }
 }
 
+// A run whose vertices all lie inside the guard band, within the rows of one
+// band (most of a model's strips), goes to that band whole: no triangle of it
+// covers a pixel centre elsewhere. False, and nothing binned, otherwise. A
+// vertex that is not a number either drops out of the extremes (set-up rejects
+// the triangles that use it) or leaves the run to be binned triangle by
+// triangle.
+bool TileBatch::binWhole(const Command& command, int32_t bottomRow) {
+  const Vertex* v = vertices_.data() + command.firstVertex;
+  const size_t count = vertices_.size() - command.firstVertex;
+  float y0 = v[0].y, y1 = v[0].y, x0 = v[0].x, x1 = v[0].x;
+  for (size_t i = 1; i < count; ++i) {
+    y0 = std::min(y0, v[i].y);
+    y1 = std::max(y1, v[i].y);
+    x0 = std::min(x0, v[i].x);
+    x1 = std::max(x1, v[i].x);
+  }
+  if (!(x0 >= -kGuardBand && x1 <= kGuardBand && y0 >= -kGuardBand && y1 <= kGuardBand)) return false;
+  const int32_t firstRow = ceilPixel(snap(y0)), lastRow = floorPixel(snap(y1));
+  const int from = std::max(firstRow, 0) >> kBandShift, to = std::min(lastRow, bottomRow) >> kBandShift;
+  if (firstRow > lastRow || from > to) return true;  // covers no pixel centre of the target
+  if (from != to) return false;
+  bin(0, command.triangles, from, to);
+  // Half the run's bounding box covered, as a triangle's.
+  addCost(from, to, y0, y1, x1 - x0, 0.5f, kTrianglePixels * static_cast<float>(command.triangles));
+  return true;
+}
+
 // Bins each triangle of the last command by the rows it may cover: exactly
 // those set-up finds, for a triangle inside the guard band; for one that
 // clipping cuts, its vertices' rows and a pixel more above and below (the
@@ -160,6 +187,7 @@ void TileBatch::binRun(const Command& command) {
   const Vertex* base = vertices_.data() + command.firstVertex;
   const float rows = static_cast<float>(kBandRows), bands = static_cast<float>(bands_);
   const int32_t bottomRow = (bands_ << kBandShift) - 1;
+  if (binWhole(command, bottomRow)) return;
   // Triangles [runFirst, runFirst + runCount) go to bands [runFrom, runTo]: a
   // strip's neighbours mostly reach the same bands, and go in together.
   uint32_t runFirst = 0, runCount = 0;

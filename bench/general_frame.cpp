@@ -332,6 +332,8 @@ int main(int argc, char** argv) {
   }
   platform::testing::setDebugEcho(false);
   platform::testing::reset(platform::defaultMachine(2048, 2048, 32));
+  // The frame's calls cost what a program's do: the test API keeps no log of them.
+  platform::testing::stopWatchingDxCalls();
   WNDCLASSA wc{};
   wc.lpfnWndProc = DefWindowProcA;
   wc.hInstance = GetModuleHandleA(nullptr);

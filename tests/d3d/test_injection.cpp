@@ -337,4 +337,21 @@ TEST_F(DxTest, TheCallLogSpellsOutTheArguments) {
   EXPECT_EQ(all.back().method, "VerticalBlank");
 }
 
+// A benchmark that sets its machine up through the test API stops it watching:
+// the calls then cost what they cost a program (nothing logged or counted), until
+// an injected failure watches them again.
+TEST_F(DxTest, TheCallsCanBeLeftUnwatched) {
+  Ref<IDirectDraw7> dd = fullScreen(640, 480, 16);
+  ASSERT_TRUE(platform::testing::injectDxFailure("IDirectDrawSurface7::Flip", DDERR_GENERIC, 1, 5));
+  platform::testing::stopWatchingDxCalls();
+  EXPECT_FALSE(dxcore::formatting());
+  Ref<IDirectDrawSurface7> front = create(dd.get(), dxtest::chainDesc(1));
+  EXPECT_EQ(front->Flip(nullptr, DDFLIP_WAIT), DD_OK);
+  EXPECT_EQ(platform::testing::dxCallCount("IDirectDraw7::CreateSurface"), 0u);
+  EXPECT_TRUE(platform::testing::dxCalls().empty());
+  EXPECT_EQ(platform::testing::pendingDxFailures("IDirectDrawSurface7::Flip"), 0);
+  ASSERT_TRUE(platform::testing::injectDxFailure("IDirectDrawSurface7::Flip", DDERR_GENERIC));
+  EXPECT_EQ(front->Flip(nullptr, DDFLIP_WAIT), DDERR_GENERIC);
+}
+
 }  // namespace

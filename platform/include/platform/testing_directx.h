@@ -38,6 +38,11 @@ std::vector<DxCall> dxCalls();
 std::vector<DxCall> dxCalls(const std::string& method);
 uint64_t dxCallCount(const std::string& method);
 void clearDxCallLog();
+// Until the next reset or injected failure, the calls are not logged, counted or
+// spelled out, as in a program's own run (a trace still shows them); the log and
+// the failures waiting are dropped. For a benchmark that sets its machine up
+// through this API and measures the calls themselves.
+void stopWatchingDxCalls();
 
 // Every surface that lives in video memory (flipping chains, primary surfaces,
 // video-memory surfaces; not system-memory or managed textures) is lost, as when

@@ -224,4 +224,9 @@ void clearLog() {
   state.counts.clear();
 }
 
+void stopWatching() {
+  calls() = CallState{};
+  detail::watchedByTests = false;
+}
+
 }  // namespace dxcore

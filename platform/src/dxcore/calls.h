@@ -90,5 +90,8 @@ void clearInjections();
 std::vector<LoggedCall> loggedCalls();
 uint64_t callCount(const std::string& method);
 void clearLog();
+// Drops the log, the counts and the failures waiting, and watches no more calls
+// until the next reset or injection.
+void stopWatching();
 
 }  // namespace dxcore

@@ -33,6 +33,8 @@ uint64_t dxCallCount(const std::string& method) { return dxcore::callCount(metho
 
 void clearDxCallLog() { dxcore::clearLog(); }
 
+void stopWatchingDxCalls() { dxcore::stopWatching(); }
+
 void loseDxSurfaces() { ddraw::loseVideoSurfaces(); }
 
 bool loseDxSurface(IDirectDrawSurface7* surface) {

@@ -150,13 +150,27 @@ void TileBatch::bin(uint32_t first, uint32_t count, int from, int to) {
   }
 }
 
+// For vertices whose extremes all lie inside the guard band: the bands [from,
+// to] that hold the rows set-up will find their triangles covering (from > to
+// when they cover no pixel centre of the target). False outside the guard
+// band, where clipping decides. Snapping keeps the order, so the extremes
+// snapped are set-up's own.
+bool TileBatch::coveredBands(float x0, float x1, float y0, float y1, int& from, int& to) const {
+  if (!(x0 >= -kGuardBand && x1 <= kGuardBand && y0 >= -kGuardBand && y1 <= kGuardBand)) return false;
+  const int32_t firstRow = ceilPixel(snap(y0)), lastRow = floorPixel(snap(y1));
+  from = std::max(firstRow, 0) >> kBandShift;
+  to = std::min(lastRow, (bands_ << kBandShift) - 1) >> kBandShift;
+  if (firstRow > lastRow) to = from - 1;
+  return true;
+}
+
 // A run whose vertices all lie inside the guard band, within the rows of one
 // band (most of a model's strips), goes to that band whole: no triangle of it
 // covers a pixel centre elsewhere. False, and nothing binned, otherwise. A
 // vertex that is not a number either drops out of the extremes (set-up rejects
 // the triangles that use it) or leaves the run to be binned triangle by
 // triangle.
-bool TileBatch::binWhole(const Command& command, int32_t bottomRow) {
+bool TileBatch::binWhole(const Command& command) {
   const Vertex* v = vertices_.data() + command.firstVertex;
   const size_t count = vertices_.size() - command.firstVertex;
   float y0 = v[0].y, y1 = v[0].y, x0 = v[0].x, x1 = v[0].x;
@@ -166,10 +180,9 @@ bool TileBatch::binWhole(const Command& command, int32_t bottomRow) {
     x0 = std::min(x0, v[i].x);
     x1 = std::max(x1, v[i].x);
   }
-  if (!(x0 >= -kGuardBand && x1 <= kGuardBand && y0 >= -kGuardBand && y1 <= kGuardBand)) return false;
-  const int32_t firstRow = ceilPixel(snap(y0)), lastRow = floorPixel(snap(y1));
-  const int from = std::max(firstRow, 0) >> kBandShift, to = std::min(lastRow, bottomRow) >> kBandShift;
-  if (firstRow > lastRow || from > to) return true;  // covers no pixel centre of the target
+  int from = 0, to = -1;
+  if (!coveredBands(x0, x1, y0, y1, from, to)) return false;
+  if (from > to) return true;  // covers no pixel centre of the target
   if (from != to) return false;
   bin(0, command.triangles, from, to);
   // Half the run's bounding box covered, as a triangle's.
@@ -186,18 +199,20 @@ bool TileBatch::binWhole(const Command& command, int32_t bottomRow) {
 void TileBatch::binRun(const Command& command) {
   const Vertex* base = vertices_.data() + command.firstVertex;
   const float rows = static_cast<float>(kBandRows), bands = static_cast<float>(bands_);
-  const int32_t bottomRow = (bands_ << kBandShift) - 1;
-  if (binWhole(command, bottomRow)) return;
+  if (binWhole(command)) return;
   // Triangles [runFirst, runFirst + runCount) go to bands [runFrom, runTo]: a
   // strip's neighbours mostly reach the same bands, and go in together.
   uint32_t runFirst = 0, runCount = 0;
   int runFrom = 0, runTo = -1;
+  auto endRun = [&] {
+    if (runCount != 0) bin(runFirst, runCount, runFrom, runTo);
+  };
   auto binTriangle = [&](uint32_t k, int from, int to) {
     if (runCount != 0 && from == runFrom && to == runTo && k == runFirst + runCount) {
       ++runCount;
       return;
     }
-    if (runCount != 0) bin(runFirst, runCount, runFrom, runTo);
+    endRun();
     runFirst = k;
     runCount = 1;
     runFrom = from;
@@ -209,12 +224,8 @@ void TileBatch::binRun(const Command& command) {
     const float y0 = std::min(v[0]->y, std::min(v[1]->y, v[2]->y)), y1 = std::max(v[0]->y, std::max(v[1]->y, v[2]->y));
     const float x0 = std::min(v[0]->x, std::min(v[1]->x, v[2]->x)), x1 = std::max(v[0]->x, std::max(v[1]->x, v[2]->x));
     int from = 0, to = -1;
-    if (x0 >= -kGuardBand && x1 <= kGuardBand && y0 >= -kGuardBand && y1 <= kGuardBand) {
-      // Snapping keeps the order, so the extremes snapped are set-up's own.
-      const int32_t firstRow = ceilPixel(snap(y0)), lastRow = floorPixel(snap(y1));
-      if (firstRow > lastRow) continue;  // covers no pixel centre
-      from = std::max(firstRow, 0) >> kBandShift;
-      to = std::min(lastRow, bottomRow) >> kBandShift;
+    if (coveredBands(x0, x1, y0, y1, from, to)) {
+      if (from > to) continue;  // covers no pixel centre of the target
     } else if (!(y0 <= y1)) {
       binTriangle(k, 0, bands_ - 1);
       continue;
@@ -231,7 +242,7 @@ void TileBatch::binRun(const Command& command) {
     const float width = x1 - x0 >= 0.0f && x1 - x0 < kGuardBand ? x1 - x0 : kGuardBand;
     addCost(from, to, y0, y1, width, 0.5f, kTrianglePixels);
   }
-  if (runCount != 0) bin(runFirst, runCount, runFrom, runTo);
+  endRun();
 }
 
 void TileBatch::addRun(uint32_t compiled, const Draw& draw, uint32_t first, uint32_t count) {

@@ -122,7 +122,8 @@ class TileBatch {
   // and `width` columns: `perPixel` a pixel, `fixed` once per band.
   void addCost(int from, int to, float y0, float y1, float width, float perPixel, float fixed);
   void binRun(const Command& command);
-  bool binWhole(const Command& command, int32_t bottomRow);
+  bool binWhole(const Command& command);
+  bool coveredBands(float x0, float x1, float y0, float y1, int& from, int& to) const;
   void drawItem(const Command& command, const BandItem& item, const ClipRect& band) const;
 
   int bands_ = 0;

@@ -310,18 +310,33 @@ bool CommandQueue::ready(const Slot& s, int band) const {
   return true;
 }
 
-int CommandQueue::takeBand(bool fromTop, Slot*& slot) {
+int CommandQueue::takeBand(bool fromTop, Slot*& slot, int& count) {
   // First this thread's own bands (the workers' from the top, the program's
   // thread's from the bottom), in the oldest batch that has one ready; then,
   // rather than wait, any band ready, oldest batch first.
   const size_t look = std::min(pending_.size(), kLookAhead);
+  count = 1;
   for (int pass = 0; pass < 2; ++pass) {
     for (size_t i = 0; i < look; ++i) {
       Slot& s = *pending_[i];
       if (s.untaken == 0) continue;
       const int bands = s.batch.bands();
       auto mine = [&](int b) { return pass == 1 || (fromTop ? b < s.split : b >= s.split); };
-      auto take = [&](int b) { return takeFrom(s, b, slot); };
+      auto untakenMine = [&](int b) { return b >= 0 && b < bands && mine(b) && s.taken[static_cast<size_t>(b)] == 0; };
+      // An own band takes with it the own bands next to it in the thread's
+      // direction that are ready, as long as one more of its own stays behind
+      // them for the end of the batch, when threads share out what is left.
+      auto take = [&](int b) {
+        int first = takeFrom(s, b, slot);
+        while (pass == 0 && count < TileBatch::kMaxBandRun) {
+          const int next = fromTop ? first + count : first - 1;
+          if (!untakenMine(next) || !untakenMine(fromTop ? next + 1 : next - 1) || !ready(s, next)) break;
+          takeFrom(s, next, slot);
+          if (!fromTop) first = next;
+          ++count;
+        }
+        return first;
+      };
       for (int b : s.heavy) {
         if (s.taken[static_cast<size_t>(b)] == 0 && mine(b) && ready(s, b)) return take(b);
       }
@@ -342,14 +357,23 @@ int CommandQueue::takeFrom(Slot& s, int band, Slot*& slot) {
   return band;
 }
 
-int CommandQueue::takeFollowing(uint64_t ticket, int band, TileBatch::Rows rows, Slot*& slot) {
+int CommandQueue::takeFollowing(uint64_t ticket, int& first, int& count, TileBatch::Rows rows, Slot*& slot) {
   const size_t look = std::min(pending_.size(), kLookAhead);
   for (size_t i = 0; i < look; ++i) {
     Slot& s = *pending_[i];
-    if (s.ticket <= ticket || s.untaken == 0 || band >= s.batch.bands() || !s.batch.copies()) continue;
+    if (s.ticket <= ticket || s.untaken == 0 || first >= s.batch.bands() || !s.batch.copies()) continue;
     const TileBatch::Rows r = s.batch.rows();
     if (r.bits != rows.bits || r.pitch != rows.pitch) continue;
-    if (s.taken[static_cast<size_t>(band)] == 0 && ready(s, band)) return takeFrom(s, band, slot);
+    // Of the rows just drawn, those this copy may take now, from the first on.
+    const int end = std::min(first + count, s.batch.bands());
+    int n = 0;
+    while (first + n < end && s.taken[static_cast<size_t>(first + n)] == 0 && ready(s, first + n)) {
+      takeFrom(s, first + n, slot);
+      ++n;
+    }
+    if (n == 0) continue;
+    count = n;
+    return first;
   }
   return -1;
 }
@@ -404,19 +428,19 @@ constexpr float kWorkPerThread = 65536.0f;
 
 bool CommandQueue::drawTakenBand(std::unique_lock<std::mutex>& lock, bool fromTop) {
   Slot* slot = nullptr;
-  int band = takeBand(fromTop, slot);
+  int count = 1;
+  int band = takeBand(fromTop, slot, count);
   if (band < 0) return false;
   ++drawing_;
   if (slot->untaken > 0 && slot->untakenCost > kWorkPerThread * static_cast<float>(drawing_)) wakeHelper();
   for (;;) {
     lock.unlock();
-    slot->batch.drawBand(band);
+    slot->batch.drawBands(band, count);
     lock.lock();
     const uint64_t ticket = slot->ticket;
     const TileBatch::Rows rows = slot->batch.rows();
-    bandDone(*slot, band);
-    band = takeFollowing(ticket, band, rows, slot);
-    if (band < 0) break;
+    for (int i = 0; i < count; ++i) bandDone(*slot, band + i);
+    if (takeFollowing(ticket, band, count, rows, slot) < 0) break;
   }
   --drawing_;
   return true;

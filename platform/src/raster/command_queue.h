@@ -20,7 +20,11 @@
 // touch stays in that processor's caches (handing it to another processor is
 // what costs). A thread draws its own bands in the oldest batch that has one
 // ready, going on to later batches where their waits allow it; only when none
-// of its own is ready does it take another's, oldest batch first. Within a
+// of its own is ready does it take another's, oldest batch first. With one of
+// its own it takes the next ones in its direction that are ready (up to
+// TileBatch::kMaxBandRun in all, one of its own always left behind them for
+// the threads to share out at the end) and draws them in one pass, where a
+// triangle reaching two of them is set up and walked once. Within a
 // batch the bands that cost far more than the others go first, so that a model
 // drawn over a few bands does not start last and keep everyone waiting. A
 // thread that has drawn a band copies the same rows next, where a later batch
@@ -113,12 +117,12 @@ class CommandQueue {
   void startBatch();
   // With the mutex held: a band for a worker (`fromTop`) or for the program's
   // thread, whose batch is in `slot`; -1 when none can be drawn now.
-  int takeBand(bool fromTop, Slot*& slot);
+  int takeBand(bool fromTop, Slot*& slot, int& count);
   // With the mutex held: band `band` of `s` for this thread.
   int takeFrom(Slot& s, int band, Slot*& slot);
   // With the mutex held: band `band` of a later batch than `ticket` that copies
   // the rows `rows`, when it may be drawn now; -1 otherwise.
-  int takeFollowing(uint64_t ticket, int band, TileBatch::Rows rows, Slot*& slot);
+  int takeFollowing(uint64_t ticket, int& first, int& count, TileBatch::Rows rows, Slot*& slot);
   // With the mutex held: whether band `band` of `s` may be drawn now.
   bool ready(const Slot& s, int band) const;
   // With the mutex held: what `later` must wait for of `earlier`.

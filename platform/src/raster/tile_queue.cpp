@@ -352,9 +352,43 @@ void TileBatch::drawItem(const Command& command, const BandItem& item, const Cli
   }
 }
 
-void TileBatch::drawBand(int band) const {
-  const ClipRect rows{INT32_MIN, band << kBandShift, INT32_MAX, (band + 1) << kBandShift};
-  for (const BandItem& item : bandItems_[static_cast<size_t>(band)]) drawItem(commands_[item.command], item, rows);
+void TileBatch::drawBands(int first, int count) const {
+  const ClipRect rows{INT32_MIN, first << kBandShift, INT32_MAX, (first + count) << kBandShift};
+  if (count == 1) {
+    for (const BandItem& item : bandItems_[static_cast<size_t>(first)]) drawItem(commands_[item.command], item, rows);
+    return;
+  }
+  // The bands' lists merged in submission order, the triangles two of them
+  // share drawn once: bands never share a pixel, so this draws what drawing
+  // them one after the other would, each pixel's commands in the same order.
+  const std::vector<BandItem>* lists[kMaxBandRun];
+  size_t at[kMaxBandRun] = {};
+  for (int i = 0; i < count; ++i) lists[i] = &bandItems_[static_cast<size_t>(first + i)];
+  BandItem pending{};
+  bool have = false;
+  for (;;) {
+    int best = -1;
+    for (int i = 0; i < count; ++i) {
+      if (at[i] == lists[i]->size()) continue;
+      const BandItem& it = (*lists[i])[at[i]];
+      if (best < 0) {
+        best = i;
+        continue;
+      }
+      const BandItem& b = (*lists[best])[at[best]];
+      if (it.command < b.command || (it.command == b.command && it.first < b.first)) best = i;
+    }
+    if (best < 0) break;
+    const BandItem& it = (*lists[best])[at[best]++];
+    if (have && it.command == pending.command && it.first <= pending.first + pending.count) {
+      pending.count = std::max(pending.first + pending.count, it.first + it.count) - pending.first;
+      continue;
+    }
+    if (have) drawItem(commands_[pending.command], pending, rows);
+    pending = it;
+    have = true;
+  }
+  if (have) drawItem(commands_[pending.command], pending, rows);
 }
 
 }  // namespace raster

@@ -75,9 +75,12 @@ class TileBatch {
   // destinations), each range once. A draw reads what it writes too.
   void memory(std::vector<ByteRange>& reads, std::vector<ByteRange>& writes) const;
 
-  // Runs every command in band `band` (0 <= band < bands()). Different bands may
-  // be drawn at the same time; the record must not change meanwhile.
-  void drawBand(int band) const;
+  // Runs every command in bands [first, first + count) (count at most
+  // kMaxBandRun), in one pass: a triangle that reaches several of them is set up
+  // once. Different bands may be drawn at the same time; the record must not
+  // change meanwhile.
+  static constexpr int kMaxBandRun = 3;
+  void drawBands(int first, int count) const;
   // An estimate of the work in band `band` (0 <= band < bands()), in pixels
   // shaded: the bands that cost most are drawn first, so that the last ones to
   // finish, with the other threads waiting, are short.

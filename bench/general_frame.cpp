@@ -2,6 +2,9 @@
 // the one-thread RGB device and on the T&L HAL (every core), headless, in turns:
 // frames per second and processor use of each, and the ratio of the two from the
 // same round. It guards the parallel path against being tuned to one program.
+// Every round is printed as well as the medians: on a virtual machine the T&L
+// HAL's figure can jump between rounds, with where the host runs the processors
+// (bench_core_handover measures that part).
 //
 //   bench_general_frame [frames] [width] [height] [rounds]
 //
@@ -366,6 +369,8 @@ int main(int argc, char** argv) {
       checksums[k] = f[k].checksum;
     }
     ratios.push_back(f[1].fps / f[0].fps);
+    std::printf("round %ld: RGB Emulation %.1f fps %.2fms, T&L HAL %.1f fps %.2fms %.0f%%, ratio %.2f\n", r + 1, f[0].fps,
+                f[0].cpuPerFrameMs, f[1].fps, f[1].cpuPerFrameMs, f[1].cpuUse, ratios.back());
   }
   const char* names[2] = {"RGB Emulation", "T&L HAL"};
   std::printf("%-14s %9s %12s %8s\n", "device", "fps", "cpu/frame", "cpu use");

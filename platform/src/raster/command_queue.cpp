@@ -357,7 +357,7 @@ int CommandQueue::takeFrom(Slot& s, int band, Slot*& slot) {
   return band;
 }
 
-int CommandQueue::takeFollowing(uint64_t ticket, int& first, int& count, TileBatch::Rows rows, Slot*& slot) {
+int CommandQueue::takeFollowing(uint64_t ticket, int first, int& count, TileBatch::Rows rows, Slot*& slot) {
   const size_t look = std::min(pending_.size(), kLookAhead);
   for (size_t i = 0; i < look; ++i) {
     Slot& s = *pending_[i];

@@ -115,14 +115,17 @@ class CommandQueue {
   void copyBatch(const TextureView& from, uint8_t* to, int32_t toPitch, SharedBytes keep);
   void useRows(int32_t rows);
   void startBatch();
-  // With the mutex held: a band for a worker (`fromTop`) or for the program's
-  // thread, whose batch is in `slot`; -1 when none can be drawn now.
+  // With the mutex held: bands [result, result + count) for a worker
+  // (`fromTop`) or for the program's thread, whose batch is in `slot`; -1 when
+  // none can be drawn now.
   int takeBand(bool fromTop, Slot*& slot, int& count);
   // With the mutex held: band `band` of `s` for this thread.
   int takeFrom(Slot& s, int band, Slot*& slot);
-  // With the mutex held: band `band` of a later batch than `ticket` that copies
-  // the rows `rows`, when it may be drawn now; -1 otherwise.
-  int takeFollowing(uint64_t ticket, int& first, int& count, TileBatch::Rows rows, Slot*& slot);
+  // With the mutex held, after bands [first, first + count) of the batch with
+  // ticket `ticket` were drawn: those of them, from `first` on, of a later batch
+  // that copies the rows `rows`, when they may be drawn now (`count` becomes how
+  // many; returns `first`); -1 when not even the first may.
+  int takeFollowing(uint64_t ticket, int first, int& count, TileBatch::Rows rows, Slot*& slot);
   // With the mutex held: whether band `band` of `s` may be drawn now.
   bool ready(const Slot& s, int band) const;
   // With the mutex held: what `later` must wait for of `earlier`.

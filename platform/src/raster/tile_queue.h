@@ -4,11 +4,11 @@
 // take the bands. The target is cut into bands of kBandRows rows spanning its
 // width. Each command is binned as it is recorded: a band keeps the list of the
 // triangles (by the rows set-up will find them covering) and clears that may
-// reach it, in submission order, so drawing a band sets up and draws only those, and the
-// bands can be narrow enough to share a batch evenly between the cores. Bands
-// never share a pixel, so different bands of one batch may be drawn at once on
-// different cores, and the result is the single-threaded fast path's, byte for
-// byte.
+// reach it, in submission order, so drawing a band sets up and draws only
+// those, and the bands can be narrow enough to share a batch evenly between the
+// cores. Bands never share a pixel, so different bands of one batch may be drawn
+// at once on different cores, and the result is the single-threaded fast path's,
+// byte for byte.
 #pragma once
 
 #include <cstdint>
